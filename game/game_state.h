@@ -1,0 +1,7 @@
+#pragma once
+
+namespace dravik {
+
+struct GameState {};
+
+}  // namespace dravik
