@@ -18,18 +18,21 @@ inline char32_t next(std::string_view text, std::size_t& at) {
         return lead;
     }
     std::size_t length = 0;
-    char32_t code = 0;
-    char32_t smallest = 0;
+    char32_t smallest = 0;  // below it the sequence is an overlong form
     if ((lead & 0xE0) == 0xC0) {
-        length = 2, code = lead & 0x1F, smallest = 0x80;
+        length = 2;
+        smallest = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, code = lead & 0x0F, smallest = 0x800;
+        length = 3;
+        smallest = 0x800;
     } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, code = lead & 0x07, smallest = 0x10000;
+        length = 4;
+        smallest = 0x10000;
     } else {
         ++at;
         return replacement;
     }
+    char32_t code = lead & (0x7F >> length);
     if (text.size() - at < length) {
         ++at;
         return replacement;

@@ -109,7 +109,7 @@ TEST_F(FileOne, ReadsTheStoredBytesLittleEndianAndBitForBit) {
 
 TEST_F(FileOne, FieldCutByTheEndKeepsItsBytesWithZerosForTheRest) {
     Bytes bytes(98, 0);
-    bytes[95] = 0x00, bytes[96] = 0x00, bytes[97] = 0x80;  // game number 1 (00 00 80 3F) cut short
+    bytes[97] = 0x80;  // game number 1 (00 00 80 3F) at offset 95, its last byte cut off
     writeBytes(file, bytes);
     console.openFile("hiscore.dat", 10);
     float value = 0;
@@ -309,16 +309,13 @@ private:
     }
 };
 
-#define RUN_UNPRIVILEGED(result)                                                 \
-    const auto result = openReadWriteUnprivileged();                            \
-    if (!result) GTEST_SKIP() << "cannot drop privileges to user 65534"
-
 TEST_F(FileOnePermissions, ReadOnlyFileReadsButEveryWriteFailsWith75) {
     fs::permissions(folder, fs::perms(0755));
     const Bytes bytes = {0, 0, 0, 0x00, 0x00, 0xC0, 0x3F, 0};  // 1.5 at position 4
     writeBytes(file, bytes);
     fs::permissions(file, fs::perms(0444));
-    RUN_UNPRIVILEGED(record);
+    const auto record = openReadWriteUnprivileged();
+    if (!record) GTEST_SKIP() << "cannot drop privileges to user 65534";
     EXPECT_EQ(*record, "/ 1.5/75");
     EXPECT_EQ(readBytes(file), bytes);
 }
@@ -327,7 +324,8 @@ TEST_F(FileOnePermissions, WriteOnlyFileWritesButEveryReadFailsWith75) {
     fs::permissions(folder, fs::perms(0755));
     writeBytes(file, Bytes(8, 0));
     fs::permissions(file, fs::perms(0222));
-    RUN_UNPRIVILEGED(record);
+    const auto record = openReadWriteUnprivileged();
+    if (!record) GTEST_SKIP() << "cannot drop privileges to user 65534";
     EXPECT_EQ(*record, "/75 7/");
     EXPECT_EQ(readBytes(file), (Bytes{0, 0, 0, 0x00, 0x00, 0x10, 0x41, 0}));  // 9.0
 }
@@ -336,7 +334,8 @@ TEST_F(FileOnePermissions, FileThatCannotBeOpenedIsPermissionDeniedThen52) {
     fs::permissions(folder, fs::perms(0755));
     writeBytes(file, Bytes(8, 0));
     fs::permissions(file, fs::perms::none);
-    RUN_UNPRIVILEGED(record);
+    const auto record = openReadWriteUnprivileged();
+    if (!record) GTEST_SKIP() << "cannot drop privileges to user 65534";
     EXPECT_EQ(*record, "70/52 7/52");
     EXPECT_EQ(readBytes(file), Bytes(8, 0));
 }
@@ -344,7 +343,8 @@ TEST_F(FileOnePermissions, FileThatCannotBeOpenedIsPermissionDeniedThen52) {
 // The read-only attempt finds no file, but the last attempt's reason counts.
 TEST_F(FileOnePermissions, FolderThatRefusesTheNewFileIsPermissionDenied) {
     fs::permissions(folder, fs::perms(0555));
-    RUN_UNPRIVILEGED(record);
+    const auto record = openReadWriteUnprivileged();
+    if (!record) GTEST_SKIP() << "cannot drop privileges to user 65534";
     EXPECT_EQ(*record, "70/52 7/52");
     EXPECT_FALSE(fs::exists(file));
 }

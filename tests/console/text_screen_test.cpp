@@ -93,6 +93,8 @@ const std::vector<ScreenCase> screenCases = {
     {"fit: a held line end begins the one new row",
      {text(repeat(80, 'x')), item("abc")}, {{0, repeat(80, 'x')}, {1, "abc"}}, 1, 3},
     {"fit: an empty item never begins a row", {text(repeat(79, 'x')), item("")}, {{0, repeat(79, 'x')}}, 0, 79},
+    {"one cell per character; a malformed byte shows U+FFFD",
+     {text("\u20ac\U0001F0A1\xff" "a\xE2\x82")}, {{0, "\u20ac\U0001F0A1\ufffda\ufffd\ufffd"}}, 0, 6},
     {"printText has no fit rule",
      {text(repeat(75, 'x')), text("123456")}, {{0, repeat(75, 'x') + "12345"}, {1, "6"}}, 1, 1},
     {"a line end on row 24 scrolls rows 1 to 24; row 25 stays blank",
