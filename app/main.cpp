@@ -1,0 +1,9 @@
+// dravik2: the card game in its window.
+#include "console/window/program.h"
+#include "game/game.h"
+#include "game/game_state.h"
+
+int main() {
+    dravik::GameState state;
+    return dravik::runInWindow([&state](dravik::Console& console) { dravik::runGame(state, console); });
+}
