@@ -1,7 +1,37 @@
 #pragma once
 
+#include <array>
+#include <string>
+
 namespace dravik {
 
-struct GameState {};
+inline constexpr int lineCount = 3;
+inline constexpr int deckSize = 33;
+inline constexpr int highScoreCount = 12;
+
+struct HighScoreEntry {
+    float score = 0;
+    float gameNumber = 0;
+};
+
+// Everything the game keeps. Arrays are 0-based: line i, card k and
+// high-score entry i sit at index i - 1, k and i - 1.
+struct GameState {
+    float gameNumber = 0;
+    float score = 0;
+    std::array<float, lineCount> lineValue{};
+    float deathSkips = 0;
+    float nominalSkips = 0;
+    std::array<float, deckSize> cardUsed{};
+    float usedCount = 0;
+    float draw = 0;
+    std::array<float, lineCount> cardSign{};
+    std::array<float, lineCount> cardAmount{};
+    std::array<std::string, lineCount> signText{};
+    std::array<float, lineCount> lineRoom{};
+    std::string answer;
+    std::array<HighScoreEntry, highScoreCount> highScoreTable{};
+    float place = 0;
+};
 
 }  // namespace dravik
