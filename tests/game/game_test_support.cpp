@@ -1,0 +1,270 @@
+#include "tests/game/game_test_support.h"
+
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace dravik::test {
+
+std::uint32_t reseededState(std::uint32_t state, double seed) {
+    auto high = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(seed) >> 32);
+    high ^= high >> 16;
+    return ((high & 0xFFFF) << 8) | (state & 0xFF);
+}
+
+std::uint32_t nextState(std::uint32_t state) {
+    return static_cast<std::uint32_t>((state * std::uint64_t{16598013} + 12820163) % (1u << 24));
+}
+
+float randomValue(std::uint32_t state) { return static_cast<float>(state) / 16777216.0f; }
+
+int cardNumberOf(float r) { return static_cast<int>(std::floor(static_cast<double>(r) * 33.0)); }
+
+std::uint32_t stateAfterAttempt(std::uint32_t state, double seconds) {
+    return nextState(reseededState(state, seconds));
+}
+
+int attemptDraws(std::uint32_t state, double seconds) {
+    return cardNumberOf(randomValue(stateAfterAttempt(state, seconds)));
+}
+
+double tickSeconds(long tick) {
+    return static_cast<double>(static_cast<float>(static_cast<double>(tick) / 18.2));
+}
+
+double clockValueDrawing(std::uint32_t state, int card) {
+    constexpr long ticksPerDay = 1572480;
+    for (long tick = 0; tick < ticksPerDay; ++tick) {
+        if (attemptDraws(state, tickSeconds(tick)) == card) return tickSeconds(tick);
+    }
+    throw std::runtime_error("no tick of the day draws card " + std::to_string(card));
+}
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "dravik-game-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+double ScriptedClock::operator()() {
+    const std::lock_guard lock(mutex_);
+    ++calls_;
+    if (!queued_.empty()) {
+        const double seconds = queued_.front();
+        queued_.pop_front();
+        return seconds;
+    }
+    return tickSeconds(tick_++);
+}
+
+void ScriptedClock::push(double seconds) {
+    const std::lock_guard lock(mutex_);
+    queued_.push_back(seconds);
+}
+
+int ScriptedClock::calls() const {
+    const std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+bool RecordingErrorBox::operator()(const ErrorReport& report) {
+    const std::lock_guard lock(mutex_);
+    reports_.push_back(report);
+    return static_cast<int>(reports_.size()) != noAt_;
+}
+
+std::vector<ErrorReport> RecordingErrorBox::reports() const {
+    const std::lock_guard lock(mutex_);
+    return reports_;
+}
+
+void RecordingErrorBox::answerNoAt(int box) {
+    const std::lock_guard lock(mutex_);
+    noAt_ = box;
+}
+
+TestConsole::TestConsole()
+    : console(ConsoleParts{[this] { return clock(); },
+                           [this](const ErrorReport& report) { return boxes(report); },
+                           folder.path()}) {}
+
+std::vector<std::string> rowsOf(const Console& console, int count) {
+    const ScreenView view = console.screen();
+    std::vector<std::string> rows;
+    for (int row = 0; row < count; ++row) rows.push_back(view.rowText(row));
+    return rows;
+}
+
+void typeLine(Console& console, std::string_view text) {
+    for (const char c : text) console.pressKey(Key::character(static_cast<unsigned char>(c)));
+    console.pressKey(Key::character(enter));
+}
+
+Bytes readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void putFloat(Bytes& bytes, int position, float value) {
+    const std::uint32_t bits = bitsOf(value);
+    const auto offset = static_cast<std::size_t>(position - 1);
+    if (bytes.size() < offset + 4) bytes.resize(offset + 4);
+    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+bool isOpenHere(const fs::path& file) {
+    std::error_code error;
+    const fs::path target = fs::canonical(file, error);
+    if (error) return false;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path(), ignored) == target) return true;
+    }
+    return false;
+}
+
+std::string describe(const GameState& state) {
+    std::ostringstream out;
+    const auto list = [&out](const char* name, const auto& values) {
+        out << name << ":";
+        for (const auto& value : values) out << ' ' << value;
+        out << '\n';
+    };
+    out << "gameNumber: " << state.gameNumber << "\nscore: " << state.score << '\n';
+    list("lineValue", state.lineValue);
+    out << "deathSkips: " << state.deathSkips << "\nnominalSkips: " << state.nominalSkips << '\n';
+    list("cardUsed", state.cardUsed);
+    out << "usedCount: " << state.usedCount << "\ndraw: " << state.draw << '\n';
+    list("cardSign", state.cardSign);
+    list("cardAmount", state.cardAmount);
+    list("signText", state.signText);
+    list("lineRoom", state.lineRoom);
+    out << "answer: \"" << state.answer << "\"\nhighScoreTable:";
+    for (const auto& entry : state.highScoreTable) {
+        out << ' ' << entry.score << '/' << entry.gameNumber;
+    }
+    out << "\nplace: " << state.place << '\n';
+    return out.str();
+}
+
+Bytes highScoreBytes(const std::array<HighScoreEntry, highScoreCount>& table,
+                     std::array<std::uint8_t, 3> head) {
+    Bytes bytes(99, 0);
+    std::copy(head.begin(), head.end(), bytes.begin());
+    for (int entry = 1; entry <= highScoreCount; ++entry) {
+        putFloat(bytes, 4 + 8 * (entry - 1), table[entry - 1].score);
+        putFloat(bytes, 8 + 8 * (entry - 1), table[entry - 1].gameNumber);
+    }
+    return bytes;
+}
+
+std::array<HighScoreEntry, highScoreCount> descendingTable() {
+    std::array<HighScoreEntry, highScoreCount> table{};
+    for (int entry = 1; entry <= highScoreCount; ++entry) {
+        table[entry - 1] = {static_cast<float>(100 - 5 * entry), static_cast<float>(entry)};
+    }
+    return table;
+}
+
+void runStepWithKeys(Console& console, const std::function<void(Console&)>& step, int keyWaits,
+                     const std::function<void()>& atWait) {
+    std::promise<void> finished;
+    auto done = finished.get_future();
+    GameThread thread(console, [&](Console& c) {
+        step(c);
+        finished.set_value();
+    });
+    for (int wait = 0; wait < keyWaits; ++wait) {
+        if (!console.waitUntilWaitingForInput(deadline)) {
+            throw std::runtime_error("the step did not wait for a key");
+        }
+        if (atWait) atWait();
+        console.pressKey(Key::character(U' '));
+    }
+    if (done.wait_for(deadline) != std::future_status::ready) {
+        throw std::runtime_error("the step did not return");
+    }
+}
+
+namespace {
+
+void dropRootPrivileges() {
+    if (geteuid() != 0) return;
+    constexpr uid_t nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+        setresuid(nobody, nobody, nobody) != 0) {
+        throw std::runtime_error(std::string("cannot become nobody: ") + std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> reportsFromChild(
+    const std::function<void(std::vector<std::string>&)>& body) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::vector<std::string> lines;
+        try {
+            dropRootPrivileges();
+            body(lines);
+        } catch (const std::exception& error) {
+            lines.push_back(std::string("exception: ") + error.what());
+        } catch (...) {
+            lines.push_back("exception: unknown");
+        }
+        std::string text;
+        for (const auto& line : lines) text += line + '\n';
+        for (std::size_t sent = 0; sent < text.size();) {
+            const ssize_t count = write(pipeEnds[1], text.data() + sent, text.size() - sent);
+            if (count <= 0) _exit(2);
+            sent += static_cast<std::size_t>(count);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the child process failed");
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace dravik::test
