@@ -1,0 +1,205 @@
+// A whole high-score step, without its key wait, on arbitrary file bytes and
+// an arbitrary run. The file afterwards, the table and the screen are checked
+// against the file's layout and the placing rules.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "fuzz/check.h"
+#include "game/game_state.h"
+#include "game/steps.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr std::size_t maxFileLength = 200;
+constexpr std::size_t fullLength = 99;
+constexpr std::size_t untouchedHead = 3;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string name = (std::filesystem::temp_directory_path() / "dravik-fuzz-XXXXXX").string();
+        FUZZ_CHECK(mkdtemp(name.data()) != nullptr);
+        path_ = name;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    FUZZ_CHECK(out.good());
+}
+
+Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    FUZZ_CHECK(in.good());
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t bitsAt(const std::uint8_t* data, std::size_t size, std::size_t offset) {
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (offset + i < size) bits |= std::uint32_t{data[offset + i]} << (8 * i);
+    }
+    return bits;
+}
+
+std::size_t scoreOffset(int entry) { return 3 + 8 * static_cast<std::size_t>(entry - 1); }
+std::size_t gameNumberOffset(int entry) { return scoreOffset(entry) + 4; }
+
+// Fields at or past the end of the file read as zero bytes.
+std::uint32_t fieldBits(const Bytes& file, std::size_t offset) {
+    return bitsAt(file.data(), file.size(), offset);
+}
+
+void putField(Bytes& file, std::size_t offset, float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    if (file.size() < offset + 4) file.resize(offset + 4, 0);
+    for (std::size_t i = 0; i < 4; ++i) file[offset + i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+using Table = std::array<dravik::HighScoreEntry, dravik::highScoreCount>;
+
+Table tableOf(const Bytes& file) {
+    Table table{};
+    for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
+        table[entry - 1].score = std::bit_cast<float>(fieldBits(file, scoreOffset(entry)));
+        table[entry - 1].gameNumber = std::bit_cast<float>(fieldBits(file, gameNumberOffset(entry)));
+    }
+    return table;
+}
+
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The first entry whose score the run's score reaches, 0 for none.
+int expectedPlace(const Table& table, float score) {
+    for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
+        if (score >= table[entry - 1].score) return entry;
+    }
+    return 0;
+}
+
+// The file after the update: entries from the place down moved one slot
+// lower, the run in its place.
+Bytes expectedFile(Bytes file, const Table& table, int place, float score, float gameNumber) {
+    if (place == 0) return file;
+    for (int entry = dravik::highScoreCount; entry > place; --entry) {
+        putField(file, scoreOffset(entry), table[entry - 2].score);
+        putField(file, gameNumberOffset(entry), table[entry - 2].gameNumber);
+    }
+    putField(file, scoreOffset(place), score);
+    putField(file, gameNumberOffset(place), gameNumber);
+    return file;
+}
+
+std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+constexpr std::array<const char*, dravik::highScoreCount> ordinals = {
+    "1st. - score:", "2nd. - score:", "3rd. - score:", "4th. - score:",
+    "5th. - score:", "6th. - score:", "7th. - score:", "8th. - score:",
+    "9th. - score:", "10th. - score:", "11th. - score:", "12th. - score:",
+};
+
+void checkScreen(const dravik::ScreenView& screen, const Table& table) {
+    FUZZ_CHECK(screen.rowText(0) == "hi scores");
+    for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
+        const auto& shown = table[entry - 1];
+        const std::string row = std::string(ordinals[entry - 1]) + dravik::numberText(shown.score) +
+                                " games:" + dravik::numberText(shown.gameNumber) + " ";
+        FUZZ_CHECK(screen.rowText(entry) == trimmed(row));
+    }
+    FUZZ_CHECK(screen.rowText(13) == "press any key to play again");
+    for (int row = 14; row < dravik::screenRows; ++row) FUZZ_CHECK(screen.rowText(row).empty());
+    FUZZ_CHECK(screen.cursorRow == 14 && screen.cursorColumn == 0);
+}
+
+}  // namespace
+
+// The input: the run's score and game number as float bits, then the file.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const TempFolder folder;
+    const std::filesystem::path file = folder.path() / "hiscore.dat";
+
+    const float score = std::bit_cast<float>(bitsAt(data, size, 0));
+    const float gameNumber = std::bit_cast<float>(bitsAt(data, size, 4));
+    const std::size_t skip = std::min<std::size_t>(size, 8);
+    const Bytes before(data + skip, data + std::min(size, skip + maxFileLength));
+    writeFile(file, before);
+
+    int boxes = 0;
+    dravik::Console console(dravik::ConsoleParts{
+        {}, [&boxes](const dravik::ErrorReport&) {
+            ++boxes;
+            return true;
+        }, folder.path()});
+    dravik::GameState state;
+    state.score = score;
+    state.gameNumber = gameNumber;
+
+    dravik::openHighScores(state, console);
+    dravik::readHighScores(state, console);
+    const Table first = state.highScoreTable;
+    dravik::placeScore(state, console);
+    const int place = static_cast<int>(state.place);
+    dravik::updateHighScores(state, console);
+    const Table afterUpdate = state.highScoreTable;
+    dravik::readHighScores(state, console);
+    dravik::showHighScores(state, console);
+    dravik::closeHighScores(state, console);
+    FUZZ_CHECK(boxes == 0);
+
+    const Bytes after = readFile(file);
+    FUZZ_CHECK(after.size() >= before.size());
+    for (std::size_t i = 0; i < untouchedHead && i < after.size(); ++i) {
+        FUZZ_CHECK(after[i] == (i < before.size() ? before[i] : 0));
+    }
+    for (std::size_t i = fullLength; i < before.size(); ++i) FUZZ_CHECK(after[i] == before[i]);
+    if (place == 0) {
+        FUZZ_CHECK(after == before);
+    } else {
+        FUZZ_CHECK(after.size() >= fullLength);
+    }
+
+    const Table read = tableOf(before);
+    for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
+        FUZZ_CHECK(sameBits(first[entry - 1].score, read[entry - 1].score));
+        FUZZ_CHECK(sameBits(first[entry - 1].gameNumber, read[entry - 1].gameNumber));
+        // The update writes the file only.
+        FUZZ_CHECK(sameBits(afterUpdate[entry - 1].score, first[entry - 1].score));
+        FUZZ_CHECK(sameBits(afterUpdate[entry - 1].gameNumber, first[entry - 1].gameNumber));
+    }
+    FUZZ_CHECK(place == expectedPlace(read, score));
+    FUZZ_CHECK(after == expectedFile(before, read, place, score, gameNumber));
+
+    const Table second = tableOf(after);
+    for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
+        FUZZ_CHECK(sameBits(state.highScoreTable[entry - 1].score, second[entry - 1].score));
+        FUZZ_CHECK(sameBits(state.highScoreTable[entry - 1].gameNumber, second[entry - 1].gameNumber));
+    }
+    checkScreen(console.screen(), second);
+    return 0;
+}
