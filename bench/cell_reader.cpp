@@ -1,0 +1,84 @@
+#include "bench/cell_reader.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+#include "console/window/font.h"
+
+namespace dravik::bench {
+namespace {
+
+// The window draws its cursor over the cell's two bottom scan lines.
+constexpr int cursorFirstLine = 14;
+
+// A window may vanish between finding it and asking about it.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+std::optional<pid_t> windowPid(Display* display, XWindow window) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) != Success ||
+        !data)
+        return std::nullopt;
+    std::optional<pid_t> pid;
+    if (count == 1 && format == 32) pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+    return pid;
+}
+
+}  // namespace
+
+CellReader::~CellReader() {
+    if (display_) XCloseDisplay(display_);
+}
+
+bool CellReader::connect(const std::string& display) {
+    XSetErrorHandler(ignoreXErrors);
+    display_ = XOpenDisplay(display.c_str());
+    return display_ != nullptr;
+}
+
+std::optional<XWindow> CellReader::findWindow(pid_t pid) {
+    XWindow root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) || !children)
+        return std::nullopt;
+    std::optional<XWindow> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (windowPid(display_, children[i]) == pid && XGetWindowAttributes(display_, children[i], &a) &&
+            a.map_state == IsViewable)
+            found = children[i];
+    }
+    XFree(children);
+    return found;
+}
+
+bool CellReader::shows(int row, int column, std::u32string_view text) {
+    if (!display_ || !window_) return false;
+    const auto destroy = [](XImage* i) { XDestroyImage(i); };  // a macro in Xutil.h
+    const int width = static_cast<int>(text.size()) * glyphWidth;
+    std::unique_ptr<XImage, decltype(destroy)> image(
+        XGetImage(display_, window_, column * glyphWidth, row * glyphHeight, width, cursorFirstLine, AllPlanes,
+                  ZPixmap),
+        destroy);
+    if (!image) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const Glyph& glyph = glyphFor(text[k]);
+        for (int y = 0; y < cursorFirstLine; ++y)
+            for (int x = 0; x < glyphWidth; ++x) {
+                const bool lit = XGetPixel(image.get(), static_cast<int>(k) * glyphWidth + x, y) != 0;
+                if (lit != ((glyph[y] & (0x80u >> x)) != 0)) return false;
+            }
+    }
+    return true;
+}
+
+}  // namespace dravik::bench

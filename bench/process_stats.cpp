@@ -1,0 +1,74 @@
+#include "bench/process_stats.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace dravik::bench {
+namespace fs = std::filesystem;
+namespace {
+
+// The value of a "Name:  value" line of a status file.
+std::optional<long long> statusField(const fs::path& status, std::string_view name) {
+    std::ifstream in(status);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':')
+            return std::stoll(line.substr(name.size() + 1));
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ProcessSample> sampleProcess(pid_t pid) {
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) return std::nullopt;
+    // The command name may hold blanks and parentheses: fields count from the last ')'.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int n = 3; fields >> field; ++n) {  // field 3 is the state
+        if (n == 14) utime = std::stoll(field);
+        if (n == 15) {
+            stime = std::stoll(field);
+            break;
+        }
+    }
+    ProcessSample sample;
+    sample.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(proc / "task", error)) {
+        const auto voluntary = statusField(task.path() / "status", "voluntary_ctxt_switches");
+        const auto involuntary = statusField(task.path() / "status", "nonvoluntary_ctxt_switches");
+        if (voluntary && involuntary) sample.contextSwitches += *voluntary + *involuntary;
+    }
+    if (error) return std::nullopt;
+    return sample;
+}
+
+std::optional<long> peakResidentKib(pid_t pid) {
+    const auto kib = statusField("/proc/" + std::to_string(pid) + "/status", "VmHWM");
+    if (!kib) return std::nullopt;
+    return static_cast<long>(*kib);
+}
+
+std::optional<pid_t> childRunning(const fs::path& executable) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        pid_t child;
+        while (children >> child) {
+            const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+            if (!error && exe == executable) return child;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace dravik::bench

@@ -1,0 +1,22 @@
+// What /proc tells about another process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace dravik::bench {
+
+struct ProcessSample {
+    double cpuSeconds = 0;        // user and system time of all its threads
+    long long contextSwitches = 0;  // voluntary and involuntary, all threads
+};
+
+std::optional<ProcessSample> sampleProcess(pid_t pid);
+// The peak resident set size (VmHWM) in KiB.
+std::optional<long> peakResidentKib(pid_t pid);
+// The child of this process that runs `executable`, once it has exec'd it.
+std::optional<pid_t> childRunning(const std::filesystem::path& executable);
+
+}  // namespace dravik::bench
