@@ -41,3 +41,6 @@ build "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DDRAVIK_WINDOW=OFF \
   -DDRAVIK_SANITIZE=thread
 TSAN_OPTIONS=halt_on_error=1 \
   ctest --test-dir "$root/build-tsan" -j"$jobs" --output-on-failure
+
+echo "== fuzzing, a short bounded run of each target"
+"$root/scripts/fuzz.sh" 15
