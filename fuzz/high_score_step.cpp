@@ -19,6 +19,7 @@
 #include "fuzz/check.h"
 #include "game/game_state.h"
 #include "game/steps.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -27,23 +28,6 @@ using Bytes = std::vector<unsigned char>;
 constexpr std::size_t maxFileLength = 200;
 constexpr std::size_t fullLength = 99;
 constexpr std::size_t untouchedHead = 3;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "dravik-fuzz-XXXXXX").string();
-        FUZZ_CHECK(mkdtemp(name.data()) != nullptr);
-        path_ = name;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -141,7 +125,7 @@ void checkScreen(const dravik::ScreenView& screen, const Table& table) {
 
 // The input: the run's score and game number as float bits, then the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const TempFolder folder;
+    static const dravik::test::TempFolder folder("dravik-fuzz");
     const std::filesystem::path file = folder.path() / "hiscore.dat";
 
     const float score = std::bit_cast<float>(bitsAt(data, size, 0));

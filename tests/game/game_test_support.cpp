@@ -1,7 +1,6 @@
 #include "tests/game/game_test_support.h"
 
 #include <grp.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,17 +47,6 @@ double clockValueDrawing(std::uint32_t state, int card) {
         if (attemptDraws(state, tickSeconds(tick)) == card) return tickSeconds(tick);
     }
     throw std::runtime_error("no tick of the day draws card " + std::to_string(card));
-}
-
-TempFolder::TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "dravik-game-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
 }
 
 double ScriptedClock::operator()() {

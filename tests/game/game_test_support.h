@@ -16,6 +16,7 @@
 
 #include "console/console.h"
 #include "game/game_state.h"
+#include "tests/support/temp_folder.h"
 
 namespace dravik::test {
 
@@ -44,18 +45,6 @@ double tickSeconds(long tick);
 double clockValueDrawing(std::uint32_t state, int card);
 
 // ---- Test parts. ---------------------------------------------------------------
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Gives the queued values first, then one tick after another.
 class ScriptedClock {

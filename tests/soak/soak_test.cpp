@@ -4,7 +4,6 @@
 // turn 1,000.
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "console/console.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "tests/support/temp_folder.h"
 
 #ifndef DRAVIK_SOAK_TURNS
 #define DRAVIK_SOAK_TURNS 100000
@@ -76,23 +76,6 @@ constexpr long turns = DRAVIK_SOAK_TURNS;
 constexpr long warmUpTurns = 1000;
 constexpr long long heapSlack = 4096;
 constexpr auto deadline = 10s;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string name = (std::filesystem::temp_directory_path() / "dravik-soak-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = name;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Seconds since midnight, one tick further at every call.
 double scriptedClock() {
@@ -164,7 +147,7 @@ private:
 };
 
 TEST(Soak, HeapAndFilesStayFlatOverManyTurns) {
-    const TempFolder folder;
+    const test::TempFolder folder("dravik-soak");
     std::vector<ErrorReport> boxes;
     Console console(ConsoleParts{scriptedClock,
                                  [&boxes](const ErrorReport& report) {
