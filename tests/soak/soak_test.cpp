@@ -13,7 +13,6 @@
 #include <iterator>
 #include <new>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
