@@ -127,7 +127,8 @@ public:
     void setScreenListener(std::function<void()> listener);
 
     // Waits until the game thread is blocked in readAnswer or waitKey with
-    // nothing left to act on; false on timeout. For tests and the benchmark.
+    // nothing left to act on; false on timeout. The window waits so for the
+    // echo of a key; tests and the benchmark, for the game to settle.
     bool waitUntilWaitingForInput(std::chrono::milliseconds timeout) const;
 
     // The random source's 24-bit state, for tests that predict draws.

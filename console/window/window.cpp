@@ -6,7 +6,10 @@
 #include <array>
 #include <atomic>
 #include <bitset>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -24,6 +27,9 @@ constexpr int windowHeight = screenRows * glyphHeight;
 // The cursor blinks like a desktop text caret, 500 ms shown and 500 ms hidden:
 // each change is one wake-up of an otherwise idle program.
 constexpr Uint64 blinkMilliseconds = 500;
+// The game echoes a key within microseconds; the window waits at most this
+// long for it before it leaves the echo to the game's redraw request.
+constexpr std::chrono::milliseconds echoWait{5};
 // The cursor is the classic underline: the cell's two bottom scan lines, drawn
 // inverted so the character under it stays readable.
 constexpr int cursorFirstLine = 14;
@@ -109,7 +115,9 @@ bool isCtrlBreak(const SDL_Keysym& keysym) {
 }  // namespace
 
 struct Window::Impl {
-    Impl(Console& c, ErrorBox& e) : console(c), errorBox(e) {}
+    // Runs before the game's thread starts, while no other thread can read the
+    // environment.
+    Impl(Console& c, ErrorBox& e) : console(c), errorBox(e) { keepBusFromAutolaunching(); }
 
     Console& console;
     ErrorBox& errorBox;
@@ -120,6 +128,7 @@ struct Window::Impl {
     Uint32 screenEvent = 0;
     Uint32 errorBoxEvent = 0;
     std::atomic<bool> redrawPending{false};
+    bool echoExpected = false;  // a key went to the console in this batch of events
 
     ScreenView view;
     std::bitset<screenCells> changed;
@@ -146,8 +155,23 @@ struct Window::Impl {
         if (sdlStarted) SDL_Quit();
     }
 
+    // SDL joins the session bus as it starts. Where no bus is advertised,
+    // libdbus would fork and run dbus-launch to start one for the display,
+    // which costs several milliseconds of start-up and can leave a bus daemon
+    // behind; the window uses no bus, so it says there is none.
+    static void keepBusFromAutolaunching() {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        if (runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored)) return;
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
+
     bool open(std::string& error) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // A game that waits for an answer lets the screen saver run, as a text
+        // program does; SDL would otherwise hold it off.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = SDL_GetError();
             return false;
@@ -198,6 +222,10 @@ struct Window::Impl {
                 handle(event);
                 while (!quit && SDL_PollEvent(&event)) handle(event);
             }
+            if (std::exchange(echoExpected, false)) {
+                console.waitUntilWaitingForInput(echoWait);
+                takeScreen();
+            }
             blinkIfDue();
             present();
         }
@@ -247,6 +275,7 @@ struct Window::Impl {
             return;
         }
         if (boxOnScreen) return answerBoxKey(keysym.sym);
+        expectEcho();
         console.keyDown();
         if (auto key = keyFor(keysym)) console.queueKey(*key);
     }
@@ -254,7 +283,16 @@ struct Window::Impl {
     // SDL 2.26 can send stray text events while Ctrl is held.
     void handleText(const char* text) {
         if (std::exchange(dropNextText, false) || boxOnScreen || ctrlHeld(mods)) return;
+        expectEcho();
         for (char32_t c : decodeUtf8(text)) console.queueKey(Key::character(c));
+    }
+
+    // Once the game has taken the key, the loop draws what it changed at once,
+    // instead of sleeping until the game's redraw request comes back through
+    // the X server; the flag keeps the game from sending that request meanwhile.
+    void expectEcho() {
+        redrawPending.store(true);
+        echoExpected = true;
     }
 
     void takeScreen() {

@@ -14,6 +14,8 @@ class ErrorBox;
 
 class Window {
 public:
+    // Make it before starting other threads: it may set an environment
+    // variable that SDL's start reads.
     Window(Console& console, ErrorBox& errorBox);
     ~Window();  // closes the window and shuts SDL down
     Window(const Window&) = delete;
