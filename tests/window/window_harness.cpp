@@ -7,6 +7,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -251,7 +252,7 @@ bool WindowProgram::connect(const std::string& display) {
     return XTestQueryExtension(display_, &event, &error, &major, &minor);
 }
 
-bool WindowProgram::start(const std::filesystem::path& binary) {
+bool WindowProgram::start(const std::filesystem::path& binary, const Launch& launch) {
     if (!display_) return false;
     std::string pattern = (std::filesystem::temp_directory_path() / "dravik2-window-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return false;
@@ -260,11 +261,26 @@ bool WindowProgram::start(const std::filesystem::path& binary) {
     std::error_code error;
     std::filesystem::copy_file(binary, copy, error);
     if (error) return false;
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_all, error);
+    const bool dropRoot = launch.unprivileged && geteuid() == 0;
+    using std::filesystem::perms;
+    // The folder stays ours: the other user may enter it and run the copy, not write there.
+    constexpr perms othersMayRun =
+        perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+    std::filesystem::permissions(copy, dropRoot ? othersMayRun : perms::owner_all, error);
+    if (dropRoot && !error) std::filesystem::permissions(folder_, othersMayRun, error);
+    if (error) return false;
+    if (launch.prepare) launch.prepare(folder_);
     const std::string displayName = DisplayString(display_);
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
+        if (dropRoot) {
+            constexpr uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+                setresuid(nobody, nobody, nobody) != 0)
+                _exit(125);
+        }
+        // Set after the change of user, which clears it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         setenv("DISPLAY", displayName.c_str(), 1);
         if (chdir(folder_.c_str()) != 0) _exit(126);
@@ -423,6 +439,19 @@ bool WindowProgram::waitForScreen(const std::function<bool(const Screen&)>& want
         return seen;
     });
     return seen;
+}
+
+std::optional<std::string> WindowProgram::answerErrorBox(bool yes, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    const auto box = waitForTitle("Unhandled Error #", timeout);
+    if (!box) return std::nullopt;
+    const std::string boxTitle = title(*box);
+    tapOn(*box, {static_cast<XKeySym>(yes ? XK_Return : XK_Escape)});
+    // The next box may come as a window of the same id, so this one must go first.
+    waitFor(deadline, [&] { return !exists(*box); });
+    if (exists(*box)) return std::nullopt;
+    if (exists(window_)) focus(window_);
+    return boxTitle;
 }
 
 void WindowProgram::closeWindow() {

@@ -57,6 +57,15 @@ struct Screen {
     std::string dump() const;  // every row, for failure messages
 };
 
+// How the program is started.
+struct Launch {
+    // Run it as the unprivileged user nobody (uid and gid 65534) when the tests
+    // run as root, so that file permissions bite; as the tests' user otherwise.
+    bool unprivileged = false;
+    // Puts files into the program's folder before it starts.
+    std::function<void(const std::filesystem::path&)> prepare;
+};
+
 struct Tap {
     XKeySym key;
     std::vector<XKeySym> modifiers = {};  // held down around the key, e.g. XK_Control_L
@@ -71,7 +80,7 @@ public:
 
     bool connect(const std::string& display);
     // Copies `binary` into the program's folder and starts it there.
-    bool start(const std::filesystem::path& binary);
+    bool start(const std::filesystem::path& binary, const Launch& launch = {});
     const std::filesystem::path& folder() const { return folder_; }
 
     // Waits for the program's 640x400 window titled "Untitled", mapped, and
@@ -96,6 +105,11 @@ public:
     // Reads the screen until `wanted` holds for it; the last screen read goes
     // to `last` either way.
     bool waitForScreen(const std::function<bool(const Screen&)>& wanted, Clock::duration timeout, Screen& last);
+
+    // Waits for an error box of the program, answers it with Return (Yes) or
+    // Escape (No) and waits for it to go, so that the next call meets the next
+    // box; gives its title, nothing if no box came and went in time.
+    std::optional<std::string> answerErrorBox(bool yes, Clock::duration timeout);
 
     void closeWindow();  // sends WM_DELETE_WINDOW, as a window manager would
     // The exit code once the program has ended (128 + signal when killed).

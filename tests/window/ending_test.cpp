@@ -1,0 +1,73 @@
+// Ending the real program wherever the game waits: exit code 0, and
+// "hiscore.dat" holding just what the game had written by then.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+
+#include "tests/window/game_model.h"
+#include "tests/window/model_player.h"
+#include "tests/window/window_test_fixture.h"
+
+namespace dravik::windowtest {
+namespace {
+
+enum class Wait { answer, pressAnyKeyToContinue, highScores };
+
+struct EndingCase {
+    const char* name;
+    Wait where;
+    bool ctrlBreak;  // else the window is closed
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+class EndingAt : public WindowProgramTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingAt, ExitsWithCodeZeroAndTheFileAsTheGameLeftIt) {
+    ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY));
+    ModelPlayer player(app, 5, 0.0);
+    HighScoreModel table;
+    player.expectRunStart();
+    std::optional<HighScoreModel> file;  // what the file must hold at the end, if it exists
+
+    const Loss loss = player.playUntilLoss(refuseAll);
+    if (GetParam().where != Wait::pressAnyKeyToContinue) {
+        app.tap(player.neutralKey());
+        table.enter(loss.score, loss.gameNumber);
+        player.expectHighScores(table);
+        file = table;
+    }
+    if (GetParam().where == Wait::answer) {
+        app.tap(player.neutralKey());
+        player.expectRunStart();
+        player.playTurn(acceptAll);
+        player.playTurn(refuseAll);
+        player.typeUnfinished("y");  // a run not yet lost, with points
+    }
+
+    if (GetParam().ctrlBreak) app.tap({XK_Pause, {XK_Control_L}});
+    else app.closeWindow();
+    EXPECT_EQ(app.waitForExit(10s), 0);
+
+    const auto path = app.folder() / "hiscore.dat";
+    if (!file) {
+        EXPECT_FALSE(std::filesystem::exists(path)) << "hiscore.dat was written";
+    } else {
+        const auto bytes = fileBytes(path);
+        EXPECT_EQ(bytes, file->fileBytes()) << "hiscore.dat holds\n" << hexBytes(bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, EndingAt,
+    testing::Values(EndingCase{"ClosedWhileAnAnswerIsRead", Wait::answer, false},
+                    EndingCase{"ClosedAtPressAnyKeyToContinue", Wait::pressAnyKeyToContinue, false},
+                    EndingCase{"ClosedOnTheHighScoreScreen", Wait::highScores, false},
+                    // Ctrl counts as the key that ends the wait, so the next run has begun.
+                    EndingCase{"CtrlBreakOnTheHighScoreScreen", Wait::highScores, true}),
+    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace dravik::windowtest

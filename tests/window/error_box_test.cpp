@@ -1,0 +1,108 @@
+// The error boxes of the real game's high-score step: a "hiscore.dat" that may
+// be read but not written, a folder in its place, and No ending the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/window/game_model.h"
+#include "tests/window/model_player.h"
+#include "tests/window/window_test_fixture.h"
+
+namespace dravik::windowtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HighScoreFileErrors : public WindowProgramTest {
+protected:
+    // A table in which the ten points of a run of refusals take place 11, and
+    // first bytes that the game never touches.
+    HighScoreModel stored = [] {
+        HighScoreModel t;
+        const int scores[12] = {120, 96, 75, 60, 51, 44, 40, 33, 27, 21, 9, 4};
+        const int games[12] = {4, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1};
+        for (int i = 0; i < 12; ++i) t.entries[i] = {static_cast<float>(scores[i]), static_cast<float>(games[i])};
+        return t;
+    }();
+    std::vector<unsigned char> storedBytes = [this] {
+        auto bytes = stored.fileBytes();
+        bytes[0] = 'D', bytes[1] = 'R', bytes[2] = 'V';
+        return bytes;
+    }();
+
+    // Started with that table in a "hiscore.dat" that the program may read
+    // but not write.
+    void launchWithAReadOnlyFile() {
+        const Launch how{.unprivileged = true, .prepare = [this](const fs::path& folder) {
+                             std::ofstream(folder / "hiscore.dat", std::ios::binary)
+                                 .write(reinterpret_cast<const char*>(storedBytes.data()),
+                                        static_cast<std::streamsize>(storedBytes.size()));
+                             fs::permissions(folder / "hiscore.dat",
+                                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                         }};
+        ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY, how));
+    }
+
+    // Answers the next `count` boxes Yes, each to be titled `title`.
+    void answerBoxes(int count, const std::string& title) {
+        for (int i = 1; i <= count; ++i) {
+            const auto seen = app.answerErrorBox(true, 10s);
+            ASSERT_TRUE(seen) << "box " << i << " of " << count << " titled \"" << title << "\" did not come";
+            ASSERT_EQ(*seen, title) << "box " << i << " of " << count;
+        }
+    }
+
+    fs::path file() const { return app.folder() / "hiscore.dat"; }
+
+    ModelPlayer player{app, 11, 0.0};
+};
+
+TEST_F(HighScoreFileErrors, AFileThatCannotBeWrittenShowsABoxForEachWriteAndItsTableWithoutTheRun) {
+    ASSERT_NO_FATAL_FAILURE(launchWithAReadOnlyFile());
+    player.expectRunStart();
+    const Loss loss = player.playUntilLoss(refuseAll);
+    HighScoreModel wanted = stored;
+    const int place = wanted.enter(loss.score, loss.gameNumber);
+    ASSERT_EQ(place, 11);
+
+    app.tap(player.neutralKey());
+    ASSERT_NO_FATAL_FAILURE(answerBoxes(26 - 2 * place, "Unhandled Error #75"));
+    player.expectHighScores(stored);
+    EXPECT_EQ(fileBytes(file()), storedBytes);
+    app.tap(player.neutralKey());
+    player.expectRunStart();
+}
+
+// Opening fails, and with it every read of both readings and every write of
+// the run's place 1 in a table that was never read.
+TEST_F(HighScoreFileErrors, AFolderInTheFilesPlaceShowsABoxForTheOpeningAndEachReadAndWrite) {
+    ASSERT_NO_FATAL_FAILURE(
+        launch(DRAVIK2_BINARY, {.prepare = [](const fs::path& folder) { fs::create_directory(folder / "hiscore.dat"); }}));
+    player.expectRunStart();
+    player.playUntilLoss(refuseAll);
+
+    app.tap(player.neutralKey());
+    ASSERT_NO_FATAL_FAILURE(answerBoxes(1, "Unhandled Error #53"));
+    ASSERT_NO_FATAL_FAILURE(answerBoxes(24 + 24 + 24, "Unhandled Error #52"));
+    player.expectHighScores(HighScoreModel{});
+    EXPECT_TRUE(fs::is_directory(file()));
+    app.tap(player.neutralKey());
+    player.expectRunStart();
+}
+
+TEST_F(HighScoreFileErrors, NoInABoxEndsTheProgramWithExitCodeZero) {
+    ASSERT_NO_FATAL_FAILURE(launchWithAReadOnlyFile());
+    player.expectRunStart();
+    player.playUntilLoss(refuseAll);
+
+    app.tap(player.neutralKey());
+    EXPECT_EQ(app.answerErrorBox(false, 10s), "Unhandled Error #75");
+    EXPECT_EQ(app.waitForExit(10s), 0);
+    EXPECT_EQ(fileBytes(file()), storedBytes);
+}
+
+}  // namespace
+}  // namespace dravik::windowtest
