@@ -52,6 +52,18 @@ std::optional<ProcessSample> sampleProcess(pid_t pid) {
     return sample;
 }
 
+std::optional<double> runSeconds(pid_t pid) {
+    std::error_code error;
+    long long nanoseconds = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long onCpu = 0;
+        if (schedstat >> onCpu) nanoseconds += onCpu;
+    }
+    if (error) return std::nullopt;
+    return static_cast<double>(nanoseconds) / 1e9;
+}
+
 std::optional<long> peakResidentKib(pid_t pid) {
     const auto kib = statusField("/proc/" + std::to_string(pid) + "/status", "VmHWM");
     if (!kib) return std::nullopt;

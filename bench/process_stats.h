@@ -14,6 +14,8 @@ struct ProcessSample {
 };
 
 std::optional<ProcessSample> sampleProcess(pid_t pid);
+// The time all its threads have run on a CPU, to the nanosecond (schedstat).
+std::optional<double> runSeconds(pid_t pid);
 // The peak resident set size (VmHWM) in KiB.
 std::optional<long> peakResidentKib(pid_t pid);
 // The child of this process that runs `executable`, once it has exec'd it.

@@ -177,12 +177,17 @@ void playSession(Program& p, int answers) {
     }
 }
 
+struct StartUps {
+    std::vector<double> ms;     // from the fork to the first read that shows it
+    std::vector<double> cpuMs;  // the time the program ran on a CPU by then
+};
+
 // From the fork of the program to the first read that shows its whole first
 // status screen (its prompt, the last row printed, is on the screen).
-std::vector<double> startUps(const Settings& settings, int starts, int promptRow) {
+StartUps startUps(const Settings& settings, int starts, int promptRow) {
     CellReader reader;
     require(reader.connect(settings.display), "cannot connect to display " + settings.display);
-    std::vector<double> samples;
+    StartUps samples;
     for (int i = 0; i < starts; ++i) {
         WindowProgram program;
         require(program.connect(settings.display), "cannot connect to display " + settings.display);
@@ -199,10 +204,13 @@ std::vector<double> startUps(const Settings& settings, int starts, int promptRow
             } else if (!window) {
                 if ((window = reader.findWindow(*pid))) reader.use(*window);
             } else if (reader.shows(promptRow, 0, promptCells)) {
-                samples.push_back(milliseconds(Clock::now() - started));
+                samples.ms.push_back(milliseconds(Clock::now() - started));
+                const auto ran = runSeconds(*pid);
+                require(ran.has_value(), "cannot read the program's /proc entries");
+                samples.cpuMs.push_back(1000 * *ran);
                 break;
             }
-            std::this_thread::sleep_for(50us);
+            std::this_thread::sleep_for(200us);
         }
         std::string problem;
         require(program.waitForWindow(startDeadline, problem), problem);
@@ -248,11 +256,13 @@ std::vector<Figure> windowFigures(const Settings& settings) {
     program.program.closeWindow();
     require(program.program.waitForExit(startDeadline) == 0, "the program did not end with code 0 when closed");
 
-    const std::vector<double> starts = startUps(settings, plan.starts, program.promptRow);
-    const double start = percentile(starts, 50);
-    figures.push_back({"Start-up to first status screen, median of " + std::to_string(starts.size()),
+    const StartUps starts = startUps(settings, plan.starts, program.promptRow);
+    const double start = percentile(starts.ms, 50);
+    figures.push_back({"Start-up to first status screen, median of " + std::to_string(starts.ms.size()),
                        fixed(start, 1) + " ms", "<= 50 ms", start <= 50});
-    figures.push_back({"Start-up, slowest", fixed(percentile(starts, 100), 1) + " ms", "", true});
+    figures.push_back({"Start-up, slowest", fixed(percentile(starts.ms, 100), 1) + " ms", "", true});
+    figures.push_back({"Start-up, CPU time the program used, median", fixed(percentile(starts.cpuMs, 50), 1) + " ms",
+                       "", true});
     return figures;
 }
 
