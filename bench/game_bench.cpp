@@ -132,7 +132,7 @@ std::vector<Figure> gameFigures(const Settings& settings) {
     const double turns = turnsPerSecond(folder.path(), settings.quick ? 300ms : 3s);
     figures.push_back({"Game turns per second (console, no window)", fixed(turns, 0), "", true});
 
-    const int games = settings.quick ? 2000 : 50000;
+    const int games = settings.quick ? 20000 : 50000;
     const std::string over = ", mean of " + std::to_string(games) + " games";
     const Draws draws = drawGames(folder.path(), games);
     const bool near = std::abs(draws.meanAttempts - expectedAttempts) <= attemptTolerance * expectedAttempts;
