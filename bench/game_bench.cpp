@@ -1,6 +1,4 @@
 // The figures of the game itself on a console without a window.
-#include <stdlib.h>
-
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "game/game.h"
 #include "game/game_state.h"
 #include "game/steps.h"
+#include "tests/support/temp_folder.h"
 
 namespace dravik::bench {
 namespace {
@@ -19,29 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The expected number of attempts for the 33 cards of a game is 33 times the
-// 33rd harmonic number; 135 is its round figure.
+// The round figure for 33 times the 33rd harmonic number (133.9), the mean
+// number of attempts of a game if attempts were independent.
 constexpr double expectedAttempts = 135;
 constexpr double attemptTolerance = 0.03;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "dravik2-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw BrokenMeasurement{"cannot make a temporary folder"};
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // A console on the local clock that counts its readings: one per draw
 // attempt. `skipTicks` moves the clock on by whole ticks, as the time a
@@ -127,7 +107,7 @@ Draws drawGames(const fs::path& folder, int games) {
 }  // namespace
 
 std::vector<Figure> gameFigures(const Settings& settings) {
-    TempFolder folder;
+    test::TempFolder folder("dravik2-bench");
     std::vector<Figure> figures;
     const double turns = turnsPerSecond(folder.path(), settings.quick ? 300ms : 3s);
     figures.push_back({"Game turns per second (console, no window)", fixed(turns, 0), "", true});

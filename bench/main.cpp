@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
         return dravik::bench::run(argc, argv);
     } catch (const dravik::bench::BrokenMeasurement& broken) {
         std::fprintf(stderr, "dravik2_bench: measurement failed: %s\n", broken.what.c_str());
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dravik2_bench: measurement failed: %s\n", error.what());
         return 1;
     }
 }
