@@ -37,10 +37,11 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" -j"$jobs" --output-on-failure
 
 echo "== thread sanitizer"
-build "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DDRAVIK_WINDOW=OFF \
-  -DDRAVIK_SANITIZE=thread
+# The window is built too, so key hand-over, stopping and the error box run
+# threaded under it; the long whole-run window tests repeat those same paths.
+build "$root/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DDRAVIK_SANITIZE=thread
 TSAN_OPTIONS=halt_on_error=1 \
-  ctest --test-dir "$root/build-tsan" -j"$jobs" --output-on-failure
+  ctest --test-dir "$root/build-tsan" -j"$jobs" --output-on-failure -E "WholeRuns|HighScoreFileErrors"
 
 echo "== fuzzing, a short bounded run of each target"
 "$root/scripts/fuzz.sh" 15
