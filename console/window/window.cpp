@@ -121,7 +121,6 @@ struct Window::Impl {
 
     Console& console;
     ErrorBox& errorBox;
-    bool sdlStarted = false;
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
     std::array<Uint32, 16> pixelOf{};
@@ -152,7 +151,12 @@ struct Window::Impl {
         console.setScreenListener({});
         errorBox.setRequestNotifier({});
         if (window) SDL_DestroyWindow(window);
-        if (sdlStarted) SDL_Quit();
+        // No SDL_Quit: SDL wakes its event wait from other threads by a message
+        // to the window over a second X connection, and the server may take a
+        // last one only after the window is gone. SDL_Quit would read the error
+        // that causes from that connection, and Xlib's default answer to it is to
+        // end the process with exit code 1. The program ends right after this,
+        // and ending closes both connections.
     }
 
     // SDL joins the session bus as it starts. Where no bus is advertised,
@@ -176,7 +180,6 @@ struct Window::Impl {
             error = SDL_GetError();
             return false;
         }
-        sdlStarted = true;
         window = SDL_CreateWindow("Untitled", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, windowWidth,
                                   windowHeight, SDL_WINDOW_SHOWN);
         if (!window || !takeSurface()) {
