@@ -34,4 +34,11 @@ std::string encode(std::u32string_view codes) {
     return out;
 }
 
+std::u32string decode(std::string_view text) {
+    std::u32string codes;
+    codes.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) codes += next(text, at);
+    return codes;
+}
+
 }  // namespace dravik::utf8

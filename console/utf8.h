@@ -59,5 +59,6 @@ std::size_t codePointCount(std::string_view text);
 void append(std::string& out, char32_t code);
 
 std::string encode(std::u32string_view codes);
+std::u32string decode(std::string_view text);
 
 }  // namespace dravik::utf8

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/utf8.h"
 #include "console/window/error_box.h"
 #include "console/window/font.h"
 
@@ -41,24 +42,6 @@ constexpr std::array<std::uint32_t, 16> vgaPalette = {
 
 // White on blue, so the fallback error box stands out from the light grey text.
 constexpr std::uint8_t boxAttribute = 0x1F;
-
-std::vector<char32_t> decodeUtf8(std::string_view text) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-        if (length == 0 || i + length > text.size()) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        char32_t c = length == 1 ? b : b & (0x7F >> length);
-        for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out.push_back(c);
-        i += length;
-    }
-    return out;
-}
 
 // The PC's scan codes, as an extended key carries them.
 std::optional<char32_t> extendedCode(SDL_Scancode scancode) {
@@ -287,7 +270,7 @@ struct Window::Impl {
     void handleText(const char* text) {
         if (std::exchange(dropNextText, false) || boxOnScreen || ctrlHeld(mods)) return;
         expectEcho();
-        for (char32_t c : decodeUtf8(text)) console.queueKey(Key::character(c));
+        for (char32_t c : utf8::decode(text)) console.queueKey(Key::character(c));
     }
 
     // Once the game has taken the key, the loop draws what it changed at once,
@@ -388,7 +371,7 @@ struct Window::Impl {
                 put(row, column, c);
             }
         for (std::size_t n = 0; n < lines.size(); ++n) {
-            const auto text = decodeUtf8(lines[n]);
+            const auto text = utf8::decode(lines[n]);
             const int indent = n == 0 || n + 1 == lines.size() ? (inner - static_cast<int>(text.size())) / 2 : 0;
             for (std::size_t k = 0; k < text.size(); ++k) put(static_cast<int>(n) + 1, 2 + indent + static_cast<int>(k), text[k]);
         }

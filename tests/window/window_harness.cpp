@@ -22,6 +22,7 @@
 #include <memory>
 #include <thread>
 
+#include "console/utf8.h"
 #include "console/window/font.h"
 
 namespace dravik::windowtest {
@@ -35,26 +36,6 @@ constexpr auto pollInterval = 5ms;
 
 // A window may vanish between finding it and asking about it.
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // Each glyph bitmap back to its character; where several characters share a
 // glyph, the lowest code point stands for them all (' ' for U+00A0, 'A' for
@@ -195,7 +176,7 @@ std::string defaultDisplay() {
 
 std::string Screen::row(int r) const {
     std::string out;
-    for (char32_t c : cells[r]) out += utf8(c);
+    for (char32_t c : cells[r]) utf8::append(out, c);
     return out;
 }
 
@@ -203,7 +184,7 @@ std::string Screen::text(int r) const {
     std::u32string line = cells[r];
     line.erase(line.find_last_not_of(U' ') + 1);
     std::string out;
-    for (char32_t c : line) out += utf8(c);
+    for (char32_t c : line) utf8::append(out, c);
     return out;
 }
 
