@@ -15,18 +15,18 @@ int runInWindow(std::function<void(Console&)> game) {
         .errorBox = [&errorBox](const ErrorReport& report) { return errorBox.ask(report); },
         .programFolder = executableFolder(),
     });
-    // Declared before the game's thread so that SDL outlives it: the thread
-    // pushes window events until it is joined.
     Window window(console, errorBox);
-    GameThread gameThread(console, std::move(game));
-
+    // SDL starts before the game's thread: while the process has one thread,
+    // the C library reads files without locking, and Xlib reads the locale's
+    // compose table a character at a time as SDL starts.
     std::string error;
     if (!window.open(error)) {
         std::fprintf(stderr, "dravik2: cannot open the window: %s\n", error.c_str());
-        errorBox.cancel();
-        gameThread.join();
         return 1;
     }
+    // Made after the window, so that SDL outlives the thread: it pushes window
+    // events until it is joined.
+    GameThread gameThread(console, std::move(game));
     window.run();
     gameThread.join();
     return 0;

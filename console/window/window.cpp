@@ -1,6 +1,8 @@
 #include "console/window/window.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +33,9 @@ constexpr Uint64 blinkMilliseconds = 500;
 // The game echoes a key within microseconds; the window waits at most this
 // long for it before it leaves the echo to the game's redraw request.
 constexpr std::chrono::milliseconds echoWait{5};
+// The game's thread starts with the window open; the first frame waits at most
+// this long for its first screen, so that it shows that screen, not a blank one.
+constexpr std::chrono::milliseconds firstScreenWait{20};
 // The cursor is the classic underline: the cell's two bottom scan lines, drawn
 // inverted so the character under it stays readable.
 constexpr int cursorFirstLine = 14;
@@ -191,13 +196,31 @@ struct Window::Impl {
     bool takeSurface() {
         surface = SDL_GetWindowSurface(window);
         if (!surface) return false;
+        prefault(surface->pixels, static_cast<std::size_t>(surface->h) * surface->pitch);
         for (std::size_t i = 0; i < vgaPalette.size(); ++i)
             pixelOf[i] = SDL_MapRGB(surface->format, vgaPalette[i] >> 16 & 0xFF, vgaPalette[i] >> 8 & 0xFF,
                                     vgaPalette[i] & 0xFF);
         return true;
     }
 
+    // A new frame is faulted in with one call rather than a page at a time as
+    // its first drawing touches it: on a virtual machine each fault is costly,
+    // and the first frame is about a megabyte.
+    static void prefault(void* pixels, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto begin = reinterpret_cast<std::uintptr_t>(pixels) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(pixels) + bytes;
+        // A failure only leaves the pages to be faulted in one by one.
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+        (void)pixels;
+        (void)bytes;
+#endif
+    }
+
     void run() {
+        console.waitUntilWaitingForInput(firstScreenWait);
         console.takeScreenChanges(view, changed);
         drawAll();
         followCursor();

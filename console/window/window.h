@@ -23,9 +23,9 @@ public:
 
     // Starts SDL's video and opens the window; false with a reason on failure.
     bool open(std::string& error);
-    // The event loop. Returns once the window is closed, Ctrl+Break is pressed
-    // or the error box is answered No; by then the console is stopped and every
-    // error box request answered No.
+    // The event loop, run once the game's thread has started. Returns once the
+    // window is closed, Ctrl+Break is pressed or the error box is answered No;
+    // by then the console is stopped and every error box request answered No.
     void run();
 
 private:
