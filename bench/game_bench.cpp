@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bench/figures.h"
-#include "console/console.h"
+#include "console/host.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "game/steps.h"
@@ -42,13 +42,13 @@ struct CountingConsole {
 
     std::atomic<long long> clockReadings{0};
     std::atomic<double> skippedTicks{0};
-    Console console;
+    HostConsole console;
 };
 
 // The real game, answered "y" or "n" each time it waits for input.
 double turnsPerSecond(const fs::path& folder, Clock::duration span) {
     CountingConsole counting(folder);
-    Console& console = counting.console;
+    HostConsole& console = counting.console;
     GameState state;
     GameThread thread(console, [&state](Console& c) { runGame(state, c); });
     std::mt19937 random(11);

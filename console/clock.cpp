@@ -1,7 +1,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "console/console.h"
+#include "console/host.h"
 
 namespace dravik {
 

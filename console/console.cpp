@@ -1,4 +1,4 @@
-#include "console/console.h"
+#include "console/host.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -22,8 +22,10 @@ struct Console::Impl {
         : clock(parts.clock ? std::move(parts.clock) : localClockSeconds),
           errorBox(std::move(parts.errorBox)),
           programFolder(parts.programFolder.empty() ? executableFolder()
-                                                    : std::move(parts.programFolder)) {}
+                                                    : std::move(parts.programFolder)),
+          fileAccess(std::move(parts.fileAccess)) {}
 
+    // Only the game's waits call this: between them the game runs on.
     void throwIfStopped() const {
         if (stopped) throw ConsoleStopped{};
     }
@@ -51,13 +53,19 @@ struct Console::Impl {
         changed.notify_all();
     }
 
-    void checkNotStopped() const {
+    bool isStopped() const {
         const Lock lock(mutex);
-        throwIfStopped();
+        return stopped;
     }
 
-    // Shows the error box for a failed file operation; Yes returns, No stops.
+    void beforeFileAccess() const {
+        if (fileAccess) fileAccess();
+    }
+
+    // Shows the error box for a failed file operation, a wait of its own:
+    // Yes returns, No stops. Once stopping, no box is shown.
     void fail(int number, int line) {
+        if (isStopped()) throw ConsoleStopped{};
         const ErrorReport report{number, line, std::string(fileErrorMessage(number))};
         if (errorBox && errorBox(report)) return;
         stop();
@@ -67,6 +75,7 @@ struct Console::Impl {
     const std::function<double()> clock;
     const std::function<bool(const ErrorReport&)> errorBox;
     const std::filesystem::path programFolder;
+    const std::function<void()> fileAccess;
 
     // Guards everything below except `file`, which only the game thread uses.
     mutable std::mutex mutex;
@@ -81,34 +90,34 @@ struct Console::Impl {
     ByteFile file;
 };
 
-Console::Console(ConsoleParts parts) : impl_(std::make_unique<Impl>(std::move(parts))) {}
+Console::Console(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Console::~Console() = default;
 
+HostConsole::HostConsole(ConsoleParts parts) : Console(std::make_unique<Impl>(std::move(parts))) {}
+
+HostConsole::~HostConsole() = default;
+
 void Console::printItem(std::string_view text) {
     Lock lock(impl_->mutex);
-    impl_->throwIfStopped();
     impl_->screen.printItem(text);
     impl_->announce(lock);
 }
 
 void Console::printText(std::string_view text) {
     Lock lock(impl_->mutex);
-    impl_->throwIfStopped();
     impl_->screen.printText(text);
     impl_->announce(lock);
 }
 
 void Console::endLine() {
     Lock lock(impl_->mutex);
-    impl_->throwIfStopped();
     impl_->screen.endLine();
     impl_->announce(lock);
 }
 
 void Console::clearScreen() {
     Lock lock(impl_->mutex);
-    impl_->throwIfStopped();
     impl_->screen.clear();
     impl_->announce(lock);
 }
@@ -151,82 +160,73 @@ void Console::waitKey() {
     impl.throwIfStopped();
 }
 
-double Console::clockSeconds() {
-    impl_->checkNotStopped();
-    return impl_->clock();
-}
+double Console::clockSeconds() { return impl_->clock(); }
 
 void Console::reseedRandom(double seed) {
     const Lock lock(impl_->mutex);
-    impl_->throwIfStopped();
     impl_->random.reseed(seed);
 }
 
 float Console::nextRandom() {
     const Lock lock(impl_->mutex);
-    impl_->throwIfStopped();
     return impl_->random.next();
 }
 
 void Console::openFile(std::string_view name, int line) {
-    impl_->checkNotStopped();
     if (const int error = impl_->file.open(impl_->programFolder / name)) impl_->fail(error, line);
 }
 
 void Console::readAt(int position, float& into, int line) {
-    impl_->checkNotStopped();
+    impl_->beforeFileAccess();
     if (const int error = impl_->file.read(position, into)) impl_->fail(error, line);
 }
 
 void Console::writeAt(int position, float value, int line) {
-    impl_->checkNotStopped();
+    impl_->beforeFileAccess();
     if (const int error = impl_->file.write(position, value)) impl_->fail(error, line);
 }
 
-void Console::closeFile() {
-    impl_->checkNotStopped();
-    impl_->file.close();
-}
+void Console::closeFile() { impl_->file.close(); }
 
-void Console::keyDown() {
+void HostConsole::keyDown() {
     const Lock lock(impl_->mutex);
     impl_->keyboard.press();
     if (impl_->waiting == Impl::Waiting::Key) impl_->waiting = Impl::Waiting::None;
     impl_->changed.notify_all();
 }
 
-void Console::queueKey(Key key) {
+void HostConsole::queueKey(Key key) {
     const Lock lock(impl_->mutex);
     if (!impl_->keyboard.push(key)) return;
     if (impl_->waiting == Impl::Waiting::Answer) impl_->waiting = Impl::Waiting::None;
     impl_->changed.notify_all();
 }
 
-void Console::stop() { impl_->stop(); }
+void HostConsole::stop() { impl_->stop(); }
 
-bool Console::stopping() const {
+bool HostConsole::stopping() const {
     const Lock lock(impl_->mutex);
     return impl_->stopped;
 }
 
-ScreenView Console::screen() const {
+ScreenView HostConsole::screen() const {
     const Lock lock(impl_->mutex);
     return impl_->screen.view();
 }
 
-bool Console::takeScreenChanges(ScreenView& view, std::bitset<screenCells>& changed) {
+bool HostConsole::takeScreenChanges(ScreenView& view, std::bitset<screenCells>& changed) {
     const Lock lock(impl_->mutex);
     return impl_->screen.takeChanges(view, changed);
 }
 
-void Console::setScreenListener(std::function<void()> listener) {
+void HostConsole::setScreenListener(std::function<void()> listener) {
     auto shared =
         listener ? std::make_shared<const std::function<void()>>(std::move(listener)) : nullptr;
     const Lock lock(impl_->mutex);
     impl_->listener = std::move(shared);
 }
 
-bool Console::waitUntilWaitingForInput(std::chrono::milliseconds timeout) const {
+bool HostConsole::waitUntilWaitingForInput(std::chrono::milliseconds timeout) const {
     auto& impl = *impl_;
     Lock lock(impl.mutex);
     impl.changed.wait_for(lock, timeout,
@@ -234,24 +234,32 @@ bool Console::waitUntilWaitingForInput(std::chrono::milliseconds timeout) const 
     return impl.waiting != Impl::Waiting::None;
 }
 
-std::uint32_t Console::randomState() const {
+std::uint32_t HostConsole::randomState() const {
     const Lock lock(impl_->mutex);
     return impl_->random.state();
 }
 
 struct GameThread::Impl {
-    Console& console;
+    explicit Impl(HostConsole& c) : console(c) {}
+
+    HostConsole& console;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
     std::thread thread;
 };
 
-GameThread::GameThread(Console& console, std::function<void(Console&)> game)
-    : impl_(std::make_unique<Impl>(Impl{console, {}})) {
-    impl_->thread = std::thread([&console, game = std::move(game)] {
+GameThread::GameThread(HostConsole& console, std::function<void(Console&)> game)
+    : impl_(std::make_unique<Impl>(console)) {
+    impl_->thread = std::thread([impl = impl_.get(), game = std::move(game)] {
         try {
-            game(console);
+            game(impl->console);
         } catch (const ConsoleStopped&) {
             // The console stopped: the game thread ends quietly.
         }
+        const Lock lock(impl->mutex);
+        impl->finished = true;
+        impl->ended.notify_all();
     });
 }
 
@@ -260,6 +268,16 @@ GameThread::~GameThread() { join(); }
 void GameThread::join() {
     impl_->console.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+bool GameThread::joinWithin(std::chrono::milliseconds limit) {
+    impl_->console.stop();
+    {
+        Lock lock(impl_->mutex);
+        if (!impl_->ended.wait_for(lock, limit, [this] { return impl_->finished; })) return false;
+    }
+    if (impl_->thread.joinable()) impl_->thread.join();
+    return true;
 }
 
 }  // namespace dravik

@@ -1,4 +1,4 @@
-#include "console/console.h"
+#include "console/host.h"
 
 namespace dravik {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/console.h"
+#include "console/screen_types.h"
 
 namespace dravik {
 

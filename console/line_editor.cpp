@@ -8,10 +8,10 @@ namespace dravik {
 
 namespace {
 
-constexpr char32_t enter = 13;
-constexpr char32_t backspace = 8;
-constexpr char32_t tab = 9;
-constexpr char32_t bell = 7;
+using keyCode::backspace;
+using keyCode::bell;
+using keyCode::enter;
+using keyCode::tab;
 constexpr std::size_t tabWidth = 8;
 
 constexpr std::array<char32_t, 32> controlGlyphs = {

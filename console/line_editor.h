@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "console/console.h"
+#include "console/screen_types.h"
 #include "console/text_screen.h"
 
 namespace dravik {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/screen_types.h"
 
 namespace dravik {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 #include "fuzz/check.h"
 #include "game/game_state.h"
 #include "game/steps.h"
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(file, before);
 
     int boxes = 0;
-    dravik::Console console(dravik::ConsoleParts{
+    dravik::HostConsole console(dravik::ConsoleParts{
         {}, [&boxes](const dravik::ErrorReport&) {
             ++boxes;
             return true;

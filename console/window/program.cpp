@@ -10,7 +10,7 @@ namespace dravik {
 
 int runInWindow(std::function<void(Console&)> game) {
     ErrorBox errorBox;
-    Console console({
+    HostConsole console({
         .clock = localClockSeconds,
         .errorBox = [&errorBox](const ErrorReport& report) { return errorBox.ask(report); },
         .programFolder = executableFolder(),

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "console/console.h"
+#include "console/host.h"
 
 namespace dravik {
 

@@ -105,9 +105,9 @@ bool isCtrlBreak(const SDL_Keysym& keysym) {
 struct Window::Impl {
     // Runs before the game's thread starts, while no other thread can read the
     // environment.
-    Impl(Console& c, ErrorBox& e) : console(c), errorBox(e) { keepBusFromAutolaunching(); }
+    Impl(HostConsole& c, ErrorBox& e) : console(c), errorBox(e) { keepBusFromAutolaunching(); }
 
-    Console& console;
+    HostConsole& console;
     ErrorBox& errorBox;
     SDL_Window* window = nullptr;
     SDL_Surface* surface = nullptr;
@@ -479,7 +479,7 @@ struct Window::Impl {
     }
 };
 
-Window::Window(Console& console, ErrorBox& errorBox) : impl_(std::make_unique<Impl>(console, errorBox)) {}
+Window::Window(HostConsole& console, ErrorBox& errorBox) : impl_(std::make_unique<Impl>(console, errorBox)) {}
 Window::~Window() = default;
 
 bool Window::open(std::string& error) { return impl_->open(error); }

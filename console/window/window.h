@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "console/console.h"
+#include "console/host.h"
 
 namespace dravik {
 
@@ -16,7 +16,7 @@ class Window {
 public:
     // Make it before starting other threads: it may set an environment
     // variable that SDL's start reads.
-    Window(Console& console, ErrorBox& errorBox);
+    Window(HostConsole& console, ErrorBox& errorBox);
     ~Window();  // closes the window and shuts SDL down
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 #include "console_test_support.h"
 
 namespace dravik {
@@ -90,7 +90,7 @@ class AnswerRules : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AnswerRules, AnswerAndScreen) {
     const AnswerCase& c = GetParam();
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     console.printText(c.prompt);
     EXPECT_EQ(test::answerTo(console, c.keys + std::vector{enterKey}), c.answer);
     const ScreenView view = console.screen();
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(ReadAnswer, AnswerRules, ::testing::ValuesIn(answerCase
 // The answer's start moves up when typing scrolls the screen; Backspace must
 // redraw it from where it now stands.
 TEST(ReadAnswer, BackspaceAfterTypingScrolledTheScreen) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     for (int i = 1; i <= 23; ++i) {
         console.printText("L");
         console.printText(std::to_string(i));
@@ -133,7 +133,7 @@ TEST(ReadAnswer, BackspaceAfterTypingScrolledTheScreen) {
 }
 
 TEST(ReadAnswer, CursorShowsOnlyWhileAnAnswerIsRead) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     EXPECT_FALSE(console.screen().cursorVisible);
     ScreenView view;
     std::bitset<screenCells> changed;

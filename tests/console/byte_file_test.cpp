@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 
 namespace dravik {
 namespace {
@@ -65,18 +65,19 @@ protected:
     }
 
     ConsoleParts parts(fs::path programFolder) {
-        return {{}, [this](const ErrorReport& r) {
-                    reports.push_back({r.number, r.line, r.message});
-                    return answerYes;
-                },
-                std::move(programFolder)};
+        return {.errorBox =
+                    [this](const ErrorReport& r) {
+                        reports.push_back({r.number, r.line, r.message});
+                        return answerYes;
+                    },
+                .programFolder = std::move(programFolder)};
     }
 
     const fs::path folder = makeTemporaryFolder();
     const fs::path file = folder / "hiscore.dat";
     std::vector<Report> reports;
     bool answerYes = true;
-    Console console{parts(folder)};
+    HostConsole console{parts(folder)};
 };
 
 TEST_F(FileOne, MissingFileIsCreatedEmptyAndReadsAsZero) {
@@ -161,7 +162,7 @@ TEST_F(FileOne, DirectoryInThePlaceOfTheFileFailsToOpenThenEveryAccessGives52) {
 }
 
 TEST_F(FileOne, MissingFolderIsPathNotFound) {
-    Console inMissingFolder{parts(folder / "gone")};
+    HostConsole inMissingFolder{parts(folder / "gone")};
     inMissingFolder.openFile("hiscore.dat", 10);
     EXPECT_EQ(reports, (std::vector<Report>{{76, 10, "Path not found"}}));
     EXPECT_FALSE(fs::exists(folder / "gone"));
@@ -211,7 +212,7 @@ TEST_F(FileOne, SocketInThePlaceOfTheFileIsDeviceUnavailable) {
 
 TEST_F(FileOne, FullDeviceWriteIsPathFileAccessError) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    Console onDevices{parts("/dev")};
+    HostConsole onDevices{parts("/dev")};
     onDevices.openFile("full", 10);
     onDevices.writeAt(1, 1.0f, 11);
     EXPECT_EQ(reports, (std::vector<Report>{{75, 11, "Path/File access error"}}));
@@ -229,14 +230,14 @@ TEST_F(FileOne, CloseWithoutAnOpenFileDoesNothingAndAccessThenGives52) {
 
 TEST_F(FileOne, NoInTheErrorBoxStopsTheConsole) {
     answerYes = false;
-    Console inMissingFolder{parts(folder / "gone")};
+    HostConsole inMissingFolder{parts(folder / "gone")};
     EXPECT_THROW(inMissingFolder.openFile("hiscore.dat", 10), ConsoleStopped);
     EXPECT_TRUE(inMissingFolder.stopping());
     EXPECT_EQ(reports.size(), 1u);
 }
 
 TEST_F(FileOne, WithoutAnErrorBoxAFailureStopsTheConsole) {
-    Console withoutBox{ConsoleParts{{}, {}, folder / "gone"}};
+    HostConsole withoutBox{ConsoleParts{.programFolder = folder / "gone"}};
     EXPECT_THROW(withoutBox.openFile("hiscore.dat", 10), ConsoleStopped);
     EXPECT_TRUE(withoutBox.stopping());
 }
@@ -248,7 +249,7 @@ std::size_t openDescriptors() {
 TEST_F(FileOne, DestroyingTheConsoleClosesTheFile) {
     const auto before = openDescriptors();
     {
-        Console other{parts(folder)};
+        HostConsole other{parts(folder)};
         other.openFile("hiscore.dat", 10);
         ASSERT_EQ(openDescriptors(), before + 1);
     }
@@ -264,11 +265,12 @@ protected:
     std::optional<std::string> openReadWriteUnprivileged() {
         return unprivileged([this] {
             std::string record;
-            Console child{ConsoleParts{{}, [&](const ErrorReport& r) {
-                                           record += std::to_string(r.number);
-                                           return true;
-                                       },
-                                       folder}};
+            HostConsole child{ConsoleParts{.errorBox =
+                                               [&](const ErrorReport& r) {
+                                                   record += std::to_string(r.number);
+                                                   return true;
+                                               },
+                                           .programFolder = folder}};
             child.openFile("hiscore.dat", 10);
             record += '/';
             float value = 7.0f;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 
 namespace dravik::test {
 
@@ -36,7 +36,7 @@ inline std::vector<Key> operator+(std::vector<Key> left, const std::vector<Key>&
 // worth each time the game waits for input) and returns what `game` returned.
 // The console is stopped afterwards.
 template <class Game>
-auto runWithKeys(Console& console, const std::vector<Key>& keys, Game game) {
+auto runWithKeys(HostConsole& console, const std::vector<Key>& keys, Game game) {
     using Result = decltype(game(console));
     std::promise<Result> promise;
     auto result = promise.get_future();
@@ -55,7 +55,7 @@ auto runWithKeys(Console& console, const std::vector<Key>& keys, Game game) {
     return result.get();
 }
 
-inline std::string answerTo(Console& console, const std::vector<Key>& keys) {
+inline std::string answerTo(HostConsole& console, const std::vector<Key>& keys) {
     return runWithKeys(console, keys, [](Console& c) { return c.readAnswer(); });
 }
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 #include "console_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace dravik {
 namespace {
@@ -18,7 +19,7 @@ using test::enterKey;
 using test::keysOf;
 
 TEST(Keyboard, QueueKeepsFifteenKeysAndDropsTheRest) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     for (const Key& key : keysOf(U"abcdefghijklmnopqrst")) console.pressKey(key);
     EXPECT_EQ(test::answerTo(console, {enterKey}), "abcdefghijklmno");
 }
@@ -35,7 +36,7 @@ struct Game {
 };
 
 TEST(Keyboard, CharacterPressedAtWaitKeyStartsTheNextAnswer) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     console.pressKey(Key::character(U'a'));  // typed ahead, before the wait
     Game game;
     GameThread thread(console, [&](Console& c) { game.waitThenAnswer(c); });
@@ -48,7 +49,7 @@ TEST(Keyboard, CharacterPressedAtWaitKeyStartsTheNextAnswer) {
 }
 
 TEST(Keyboard, EnterPressedAtWaitKeyMakesTheNextAnswerEmpty) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     Game game;
     GameThread thread(console, [&](Console& c) { game.waitThenAnswer(c); });
     ASSERT_TRUE(console.waitUntilWaitingForInput(deadline));
@@ -58,7 +59,7 @@ TEST(Keyboard, EnterPressedAtWaitKeyMakesTheNextAnswerEmpty) {
 }
 
 TEST(Keyboard, ModifierPressEndsWaitKeyAndLeavesNothingInTheQueue) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     Game game;
     GameThread thread(console, [&](Console& c) { game.waitThenAnswer(c); });
     ASSERT_TRUE(console.waitUntilWaitingForInput(deadline));
@@ -71,7 +72,7 @@ TEST(Keyboard, ModifierPressEndsWaitKeyAndLeavesNothingInTheQueue) {
 }
 
 TEST(Keyboard, QueueKeyAloneDoesNotEndWaitKey) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     std::atomic<bool> returned{false};
     GameThread thread(console, [&](Console& c) {
         c.waitKey();
@@ -92,7 +93,7 @@ using Wait = std::function<void(Console&)>;
 class StopEndsWait : public ::testing::TestWithParam<Wait> {};
 
 TEST_P(StopEndsWait, PendingWaitThrowsConsoleStopped) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     std::atomic<bool> stoppedInWait{false};
     GameThread thread(console, [&](Console& c) {
         try {
@@ -114,29 +115,37 @@ INSTANTIATE_TEST_SUITE_P(Console, StopEndsWait,
                          ::testing::Values(Wait([](Console& c) { c.readAnswer(); }),
                                            Wait([](Console& c) { c.waitKey(); })));
 
-TEST(Console, EveryGameOperationThrowsOnceStopped) {
-    Console console{ConsoleParts{}};
+// A stop ends the game at its next wait; a step under way runs to its end.
+TEST(Console, OnceStoppedOnlyTheWaitsThrow) {
+    const test::TempFolder folder;
+    int boxes = 0;
+    HostConsole console{ConsoleParts{.errorBox = [&](const ErrorReport&) { return ++boxes, true; },
+                                     .programFolder = folder.path()}};
     console.pressKey(enterKey);  // readAnswer must throw even with a key ready
     console.stop();
-    const std::vector<std::pair<const char*, Wait>> operations = {
-        {"printItem", [](Console& c) { c.printItem("a"); }},
-        {"printText", [](Console& c) { c.printText("a"); }},
-        {"endLine", [](Console& c) { c.endLine(); }},
-        {"clearScreen", [](Console& c) { c.clearScreen(); }},
+
+    console.printItem("a");
+    console.printText("b");
+    console.endLine();
+    console.reseedRandom(console.clockSeconds());
+    console.nextRandom();
+    console.openFile("hiscore.dat", 10);
+    console.writeAt(4, 1.5f, 30);
+    float read = 0;
+    console.readAt(4, read, 20);
+    console.closeFile();
+    EXPECT_EQ(console.screen().rowText(0), "ab");
+    EXPECT_EQ(read, 1.5f);
+
+    const std::vector<std::pair<const char*, Wait>> waits = {
         {"readAnswer", [](Console& c) { c.readAnswer(); }},
         {"waitKey", [](Console& c) { c.waitKey(); }},
-        {"clockSeconds", [](Console& c) { c.clockSeconds(); }},
-        {"reseedRandom", [](Console& c) { c.reseedRandom(1.0); }},
-        {"nextRandom", [](Console& c) { c.nextRandom(); }},
-        {"openFile", [](Console& c) { c.openFile("hiscore.dat", 1); }},
-        {"readAt", [](Console& c) { float f = 0; c.readAt(4, f, 1); }},
-        {"writeAt", [](Console& c) { c.writeAt(4, 1.0f, 1); }},
-        {"closeFile", [](Console& c) { c.closeFile(); }},
+        {"a failing read's error box", [](Console& c) { float f = 0; c.readAt(4, f, 20); }},
     };
-    for (const auto& [name, operation] : operations) {
-        EXPECT_THROW(operation(console), ConsoleStopped) << name;
+    for (const auto& [name, wait] : waits) {
+        EXPECT_THROW(wait(console), ConsoleStopped) << name;
     }
-    EXPECT_EQ(console.screen().rowText(0), "") << "nothing printed after the stop";
+    EXPECT_EQ(boxes, 0) << "no error box once stopping";
 }
 
 }  // namespace

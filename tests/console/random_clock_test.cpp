@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 
 namespace dravik {
 namespace {
 
 TEST(RandomSource, FirstValuesFollowTheGeneratorFrom0x50000) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     ASSERT_EQ(console.randomState(), 0x50000u);
     std::uint64_t state = 0x50000;
     for (int i = 0; i < 10; ++i) {
@@ -21,7 +21,7 @@ TEST(RandomSource, FirstValuesFollowTheGeneratorFrom0x50000) {
 }
 
 TEST(RandomSource, ReseedTakesTheUpperBitsAndKeepsTheLowEight) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     // 1.0 is 0x3FF00000'00000000: h = 0x3FF00000, h ^ (h >> 16) = 0x3FF03FF0.
     console.reseedRandom(1.0);
     EXPECT_EQ(console.randomState(), 0x3FF000u);
@@ -33,7 +33,7 @@ TEST(RandomSource, ReseedTakesTheUpperBitsAndKeepsTheLowEight) {
 }
 
 TEST(RandomSource, TwoReseedsFromOneClockValueGiveDifferentValues) {
-    Console console{ConsoleParts{[] { return 43210.98828125; }, {}, {}}};
+    HostConsole console{ConsoleParts{.clock = [] { return 43210.98828125; }}};
     console.reseedRandom(console.clockSeconds());
     const float first = console.nextRandom();
     console.reseedRandom(console.clockSeconds());
@@ -43,7 +43,7 @@ TEST(RandomSource, TwoReseedsFromOneClockValueGiveDifferentValues) {
 TEST(Clock, ConsoleAsksTheInjectedClock) {
     std::vector<double> readings = {1.5, 2.5};
     std::size_t next = 0;
-    Console console{ConsoleParts{[&] { return readings[next++]; }, {}, {}}};
+    HostConsole console{ConsoleParts{.clock = [&] { return readings[next++]; }}};
     EXPECT_EQ(console.clockSeconds(), 1.5);
     EXPECT_EQ(console.clockSeconds(), 2.5);
 }

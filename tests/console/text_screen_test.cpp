@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 
 namespace dravik {
 namespace {
@@ -141,7 +141,7 @@ std::vector<int> changedCells(const std::bitset<screenCells>& changed) {
 }
 
 TEST(ScreenChanges, FirstTakeReportsEveryCellThenOnlyWhatChanged) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     ScreenView view;
     std::bitset<screenCells> changed;
     ASSERT_TRUE(console.takeScreenChanges(view, changed));
@@ -165,7 +165,7 @@ TEST(ScreenChanges, FirstTakeReportsEveryCellThenOnlyWhatChanged) {
 }
 
 TEST(ScreenChanges, ListenerHearsEachCallThatChangesTheScreen) {
-    Console console{ConsoleParts{}};
+    HostConsole console{ConsoleParts{}};
     int calls = 0;
     console.setScreenListener([&] { ++calls; });
     console.printText("");

@@ -11,7 +11,7 @@ namespace {
 TEST(DrawCardAllocation, ALongRedrawAllocatesNothing) {
     test::TempFolder folder;
     long clockCalls = 0;
-    Console console(ConsoleParts{[&clockCalls] { return test::tickSeconds(clockCalls++); }, {},
+    HostConsole console(ConsoleParts{[&clockCalls] { return test::tickSeconds(clockCalls++); }, {},
                                  folder.path()});
     GameState state;
     state.cardUsed.fill(1);

@@ -26,7 +26,7 @@ std::uint32_t previousState(std::uint32_t state) {
 
 // Steps the console's random source until one reseed can make the next value
 // exactly `numerator` / 2^24, and returns the clock value for that reseed.
-double clockValueGiving(Console& console, std::uint32_t numerator) {
+double clockValueGiving(HostConsole& console, std::uint32_t numerator) {
     const std::uint32_t reseeded = previousState(numerator);
     while ((console.randomState() & 0xFF) != (reseeded & 0xFF)) console.nextRandom();
     const std::uint32_t high = reseeded >> 8;
@@ -46,7 +46,7 @@ void expectCardTaken(const GameState& state, int card) {
 class DrawCard : public ::testing::Test {
 protected:
     TestConsole t;
-    Console& console = t.console;
+    HostConsole& console = t.console;
     GameState state;
 };
 
@@ -138,7 +138,7 @@ TEST(DrawCardAttempt, AFailedAttemptChangesNothingButDraw) {
     std::vector<double> clockValues;
     std::size_t calls = 0;
     std::optional<GameState> atSecondAttempt;
-    Console console(ConsoleParts{[&] {
+    HostConsole console(ConsoleParts{[&] {
                                      if (calls == 1) atSecondAttempt = state;
                                      return clockValues.at(calls++);
                                  },

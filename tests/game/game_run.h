@@ -71,7 +71,7 @@ protected:
     std::vector<std::string> rows(int count = screenRows) const { return rowsOf(console, count); }
 
     TestConsole t;
-    Console& console = t.console;
+    HostConsole& console = t.console;
     GameState state;
     std::unique_ptr<GameThread> thread;  // last: stopped and joined first
 };

@@ -87,18 +87,18 @@ void RecordingErrorBox::answerNoAt(int box) {
 }
 
 TestConsole::TestConsole()
-    : console(ConsoleParts{[this] { return clock(); },
-                           [this](const ErrorReport& report) { return boxes(report); },
-                           folder.path()}) {}
+    : console(ConsoleParts{.clock = [this] { return clock(); },
+                           .errorBox = [this](const ErrorReport& report) { return boxes(report); },
+                           .programFolder = folder.path()}) {}
 
-std::vector<std::string> rowsOf(const Console& console, int count) {
+std::vector<std::string> rowsOf(const HostConsole& console, int count) {
     const ScreenView view = console.screen();
     std::vector<std::string> rows;
     for (int row = 0; row < count; ++row) rows.push_back(view.rowText(row));
     return rows;
 }
 
-void typeLine(Console& console, std::string_view text) {
+void typeLine(HostConsole& console, std::string_view text) {
     for (const char c : text) console.pressKey(Key::character(static_cast<unsigned char>(c)));
     console.pressKey(Key::character(enter));
 }
@@ -178,7 +178,7 @@ std::array<HighScoreEntry, highScoreCount> descendingTable() {
     return table;
 }
 
-void runStepWithKeys(Console& console, const std::function<void(Console&)>& step, int keyWaits,
+void runStepWithKeys(HostConsole& console, const std::function<void(Console&)>& step, int keyWaits,
                      const std::function<void()>& atWait) {
     std::promise<void> finished;
     auto done = finished.get_future();

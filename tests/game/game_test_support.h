@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 #include "game/game_state.h"
 #include "tests/support/temp_folder.h"
 
@@ -82,14 +82,14 @@ struct TestConsole {
     TempFolder folder;
     ScriptedClock clock;
     RecordingErrorBox boxes;
-    Console console;
+    HostConsole console;
 };
 
 // ---- Screen, keys and files. ----------------------------------------------------
 
 // Rows 1 to `count` of the screen, trailing blanks removed.
-std::vector<std::string> rowsOf(const Console& console, int count = screenRows);
-void typeLine(Console& console, std::string_view text);  // the keys, then Enter
+std::vector<std::string> rowsOf(const HostConsole& console, int count = screenRows);
+void typeLine(HostConsole& console, std::string_view text);  // the keys, then Enter
 
 Bytes readBytes(const fs::path& path);
 void writeBytes(const fs::path& path, const Bytes& bytes);
@@ -110,7 +110,7 @@ std::array<HighScoreEntry, highScoreCount> descendingTable();
 
 // Runs `step` on a game thread; at each of the `keyWaits` key waits it calls
 // `atWait`, then presses a key. Returns once the step has returned.
-void runStepWithKeys(Console& console, const std::function<void(Console&)>& step, int keyWaits,
+void runStepWithKeys(HostConsole& console, const std::function<void(Console&)>& step, int keyWaits,
                      const std::function<void()>& atWait = {});
 
 // Runs `body` in a forked child, as the user nobody when this process is root

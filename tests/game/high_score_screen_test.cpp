@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -90,7 +92,7 @@ protected:
     // Runs the step for a run of `score` points lost in game `gameNumber`, on a
     // console of its own, since the end of the step's thread stops the console.
     void lose(float score, float gameNumber) {
-        Console console(ConsoleParts{
+        HostConsole console(ConsoleParts{
             {}, [this](const ErrorReport& report) { return boxes(report); }, folder.path()});
         state.score = score;
         state.gameNumber = gameNumber;
@@ -205,12 +207,47 @@ TEST_F(HighScoreStep, WhenTheFileCannotBeOpenedEveryAccessFailsAndTheTableStays)
     EXPECT_TRUE(fs::is_empty(file));
 }
 
+// A stop that comes while the table is being written takes effect at the
+// step's next wait, the key wait on the table's screen: the update is whole.
+TEST_F(HighScoreStep, AStopDuringTheUpdateLetsTheUpdateFinish) {
+    writeBytes(file, highScoreBytes(descendingTable()));
+    constexpr int firstWrite = 24 + 1;  // the accesses of the first reading come before
+    int accesses = 0;
+    std::promise<void> updateUnderWay, stopRequested;
+    {
+        HostConsole console(ConsoleParts{
+            .errorBox = [this](const ErrorReport& report) { return boxes(report); },
+            .programFolder = folder.path(),
+            .fileAccess = [&] {
+                if (++accesses != firstWrite) return;
+                updateUnderWay.set_value();
+                stopRequested.get_future().wait_for(deadline);
+            }});
+        state.score = 72;
+        state.gameNumber = 3;
+        GameThread thread(console, [this](Console& c) { highScoreStep(state, c); });
+        ASSERT_EQ(updateUnderWay.get_future().wait_for(deadline), std::future_status::ready);
+        console.stop();
+        stopRequested.set_value();
+        thread.join();
+        rowsAtWait = rowsOf(console);
+    }
+
+    Table expected = descendingTable();
+    std::copy_backward(expected.begin() + 5, expected.end() - 1, expected.end());
+    expected[5] = {72, 3};
+    EXPECT_EQ(readBytes(file), highScoreBytes(expected));
+    EXPECT_EQ(rowsAtWait, screenOf(expected));
+    EXPECT_EQ(state.score, 72) << "the step went no further than its key wait";
+    EXPECT_FALSE(isOpenHere(file)) << "the console closes the file as it goes";
+}
+
 TEST_F(HighScoreStep, NoInTheBoxEndsTheGame) {
     fs::create_directory(file);
     boxes.answerNoAt(1);
     state.score = 10;
     state.gameNumber = 1;
-    Console console(ConsoleParts{
+    HostConsole console(ConsoleParts{
         {}, [this](const ErrorReport& report) { return boxes(report); }, folder.path()});
 
     EXPECT_THROW(highScoreStep(state, console), ConsoleStopped);
@@ -236,7 +273,7 @@ protected:
             if (limits) limits();
             RecordingErrorBox boxes;
             boxes.answerNoAt(noAtBox);
-            Console console(ConsoleParts{
+            HostConsole console(ConsoleParts{
                 {}, [&boxes](const ErrorReport& report) { return boxes(report); }, folder.path()});
             GameState state;
             state.score = score;

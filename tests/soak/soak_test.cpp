@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/host.h"
 #include "game/game.h"
 #include "game/game_state.h"
 #include "tests/support/temp_folder.h"
@@ -106,7 +106,7 @@ Sample sample() {
 // that only the editing rules turn into "y" or "n".
 class Player {
 public:
-    void answer(Console& console) {
+    void answer(HostConsole& console) {
         const int roll = dice_(random_);
         if (roll < 55) {
             type(console, U"y");
@@ -122,7 +122,7 @@ public:
     }
 
     // A modifier alone, or a key that stays queued for the next answer.
-    void pressAnyKey(Console& console) {
+    void pressAnyKey(HostConsole& console) {
         const int roll = dice_(random_);
         if (roll < 50) {
             console.keyDown();
@@ -136,7 +136,7 @@ public:
     }
 
 private:
-    static void type(Console& console, std::u32string_view text) {
+    static void type(HostConsole& console, std::u32string_view text) {
         for (const char32_t ch : text) console.queueKey(Key::character(ch));
         console.queueKey(Key::character(13));
     }
@@ -148,12 +148,13 @@ private:
 TEST(Soak, HeapAndFilesStayFlatOverManyTurns) {
     const test::TempFolder folder("dravik-soak");
     std::vector<ErrorReport> boxes;
-    Console console(ConsoleParts{scriptedClock,
-                                 [&boxes](const ErrorReport& report) {
-                                     boxes.push_back(report);
-                                     return true;
-                                 },
-                                 folder.path()});
+    HostConsole console(ConsoleParts{.clock = scriptedClock,
+                                     .errorBox =
+                                         [&boxes](const ErrorReport& report) {
+                                             boxes.push_back(report);
+                                             return true;
+                                         },
+                                     .programFolder = folder.path()});
     GameState state;
     GameThread game(console, [&state](Console& c) { runGame(state, c); });
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/screen_types.h"
 
 using Display = struct _XDisplay;
 using XWindow = unsigned long;
