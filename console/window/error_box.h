@@ -1,16 +1,18 @@
-// The error box: the game thread asks, the window's main thread shows the box
-// and answers.
+// The error box: the game thread asks and waits; the main thread shows the box
+// as a small window of the program's own, in its one event loop, and answers.
 #pragma once
+
+#include <SDL.h>
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "console/host.h"
-
-struct SDL_Window;
+#include "console/window/renderer.h"
 
 namespace dravik {
 
@@ -39,10 +41,33 @@ private:
 };
 
 std::string errorBoxTitle(const ErrorReport& report);
-std::string errorBoxText(const ErrorReport& report);
 
-// Shows the box as an SDL message box: 1 for Yes, 0 for No, -1 when no box
-// can be shown on this display.
-int showErrorBox(SDL_Window* parent, const ErrorReport& report);
+// The box on screen: a top-level window titled "Unhandled Error #" and the
+// number, modal to the main window, drawn in the text screen's font.
+class ErrorBoxWindow {
+public:
+    // Opens the box over `parent`; nothing, with SDL's reason, when it cannot.
+    static std::unique_ptr<ErrorBoxWindow> open(const ErrorReport& report, SDL_Window* parent,
+                                                std::string& error);
+    ~ErrorBoxWindow();
+    ErrorBoxWindow(const ErrorBoxWindow&) = delete;
+    ErrorBoxWindow& operator=(const ErrorBoxWindow&) = delete;
+
+    Uint32 id() const { return SDL_GetWindowID(window_); }
+    // Takes one of the box's own events; gives the answer once there is one:
+    // a key, a click on a button, or closing the box, which is No.
+    std::optional<bool> handle(const SDL_Event& event);
+
+private:
+    struct Layout;
+    ErrorBoxWindow(SDL_Window* window, std::unique_ptr<Layout> layout);
+    void draw();
+    std::optional<bool> buttonAt(int x, int y) const;
+
+    SDL_Window* window_;
+    std::unique_ptr<Layout> layout_;
+    CellCanvas canvas_;
+    std::optional<bool> pressed_;  // the button the mouse went down on
+};
 
 }  // namespace dravik

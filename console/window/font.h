@@ -6,10 +6,19 @@
 #include <cstdint>
 #include <span>
 
+#include "console/screen_types.h"
+
 namespace dravik {
 
 inline constexpr int glyphWidth = 8;
 inline constexpr int glyphHeight = 16;
+
+// The text screen in pixels, as the window shows it and its tests read it.
+inline constexpr int windowWidth = screenColumns * glyphWidth;
+inline constexpr int windowHeight = screenRows * glyphHeight;
+// The cursor is the classic underline: the cell's two bottom scan lines, drawn
+// inverted so the character under it stays readable.
+inline constexpr int cursorFirstLine = 14;
 
 // One glyph: row 0 on top, bit 7 the leftmost pixel.
 using Glyph = std::array<std::uint8_t, glyphHeight>;

@@ -1,304 +1,275 @@
 #include "console/window/window.h"
 
 #include <SDL.h>
-#include <sys/mman.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bitset>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/utf8.h"
 #include "console/window/error_box.h"
-#include "console/window/font.h"
+#include "console/window/key_map.h"
+#include "console/window/renderer.h"
 
 namespace dravik {
 namespace {
 
-constexpr int windowWidth = screenColumns * glyphWidth;
-constexpr int windowHeight = screenRows * glyphHeight;
-
-// The cursor blinks like a desktop text caret, 500 ms shown and 500 ms hidden:
-// each change is one wake-up of an otherwise idle program.
-constexpr Uint64 blinkMilliseconds = 500;
 // The game echoes a key within microseconds; the window waits at most this
-// long for it before it leaves the echo to the game's redraw request.
+// long for it before it leaves the echo to the game's own redraw request.
 constexpr std::chrono::milliseconds echoWait{5};
 // The game's thread starts with the window open; the first frame waits at most
 // this long for its first screen, so that it shows that screen, not a blank one.
 constexpr std::chrono::milliseconds firstScreenWait{20};
-// The cursor is the classic underline: the cell's two bottom scan lines, drawn
-// inverted so the character under it stays readable.
-constexpr int cursorFirstLine = 14;
+// Drivers other than X11 wait inside SDL, which cannot watch the signals: the
+// loop looks at them at least this often.
+constexpr int signalCheckMilliseconds = 250;
 
-constexpr std::array<std::uint32_t, 16> vgaPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-// White on blue, so the fallback error box stands out from the light grey text.
-constexpr std::uint8_t boxAttribute = 0x1F;
-
-// The PC's scan codes, as an extended key carries them.
-std::optional<char32_t> extendedCode(SDL_Scancode scancode) {
-    switch (scancode) {
-        case SDL_SCANCODE_UP: return 72;
-        case SDL_SCANCODE_DOWN: return 80;
-        case SDL_SCANCODE_LEFT: return 75;
-        case SDL_SCANCODE_RIGHT: return 77;
-        case SDL_SCANCODE_HOME: return 71;
-        case SDL_SCANCODE_END: return 79;
-        case SDL_SCANCODE_PAGEUP: return 73;
-        case SDL_SCANCODE_PAGEDOWN: return 81;
-        case SDL_SCANCODE_INSERT: return 82;
-        case SDL_SCANCODE_DELETE: return 83;
-        case SDL_SCANCODE_F11: return 133;
-        case SDL_SCANCODE_F12: return 134;
-        default: break;
-    }
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) return 59 + (scancode - SDL_SCANCODE_F1);
-    return std::nullopt;
+// Only drivers that show a window on a desktop; SDL would otherwise fall back
+// to one that shows nothing, and the game would wait for keys nobody can type.
+// Wayland only in a Wayland session: trying it elsewhere makes its library
+// complain on stderr.
+std::vector<const char*> desktopDrivers() {
+    std::vector<const char*> drivers = {"x11"};
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) drivers.push_back("wayland");
+    return drivers;
 }
 
-// AltGr must not count as Ctrl: it types characters on many layouts.
-bool ctrlHeld(Uint16 mods) {
-    return (mods & KMOD_CTRL) && !(mods & (KMOD_MODE | KMOD_RALT));
+bool sdlHasDriver(std::string_view name) {
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (name == SDL_GetVideoDriver(i)) return true;
+    return false;
 }
 
-std::optional<Key> keyFor(const SDL_Keysym& keysym) {
-    switch (keysym.scancode) {
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_RETURN2:
-        case SDL_SCANCODE_KP_ENTER: return Key::character(13);
-        case SDL_SCANCODE_BACKSPACE: return Key::character(8);
-        case SDL_SCANCODE_TAB: return Key::character(9);
-        case SDL_SCANCODE_ESCAPE: return Key::character(27);
-        default: break;
+bool startVideo(std::string& error) {
+    if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        error = SDL_GetError();
+        return false;
     }
-    if (auto code = extendedCode(keysym.scancode)) return Key::extended(*code);
-    if (ctrlHeld(keysym.mod)) {
-        if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) return Key::character(keysym.sym - SDLK_a + 1);
-        if (keysym.sym == SDLK_LEFTBRACKET) return Key::character(27);
-        if (keysym.sym == SDLK_BACKSLASH) return Key::character(28);
-        if (keysym.sym == SDLK_RIGHTBRACKET) return Key::character(29);
+    error = "this SDL has no X11 or Wayland video driver";
+    for (const char* driver : desktopDrivers()) {
+        if (!sdlHasDriver(driver)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        error = SDL_GetError();
     }
-    return std::nullopt;
+    if (const char* display = std::getenv("DISPLAY"); !display || !*display) error += " (DISPLAY is not set)";
+    else error += std::string(" (no X display at \"") + display + "\")";
+    return false;
 }
 
-// X turns Ctrl+Pause into the Break keysym on the Pause key; SDL takes its
-// scan code and key code from the key, so Break arrives as Pause with Ctrl.
-bool isCtrlBreak(const SDL_Keysym& keysym) {
-    return (keysym.mod & KMOD_CTRL) && (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE);
+// SDL joins the session bus as it starts. Where no bus is advertised,
+// libdbus would fork and run dbus-launch to start one for the display,
+// which costs several milliseconds of start-up and can leave a bus daemon
+// behind; the window uses no bus, so it says there is none.
+void keepBusFromAutolaunching() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    if (runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored)) return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 }  // namespace
 
+sigset_t stopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
+// The main thread sleeps in one wait on everything that can need it: on X11,
+// its own poll() on the X connection, an eventfd that the game's thread
+// signals (the screen changed, a box to show) and a signalfd, with the
+// cursor's next blink as its timeout. A key is handed to the console as SDL
+// reads it, and its echo drawn before the loop turns to the rest.
 struct Window::Impl {
     // Runs before the game's thread starts, while no other thread can read the
     // environment.
     Impl(HostConsole& c, ErrorBox& e) : console(c), errorBox(e) { keepBusFromAutolaunching(); }
 
-    HostConsole& console;
-    ErrorBox& errorBox;
-    SDL_Window* window = nullptr;
-    SDL_Surface* surface = nullptr;
-    std::array<Uint32, 16> pixelOf{};
-    Uint32 screenEvent = 0;
-    Uint32 errorBoxEvent = 0;
-    std::atomic<bool> redrawPending{false};
-    bool echoExpected = false;  // a key went to the console in this batch of events
-
-    ScreenView view;
-    std::bitset<screenCells> changed;
-    std::array<int, screenRows> dirtyFrom{}, dirtyTo{};
-    bool anyDirty = false;
-
-    bool cursorShown = false;  // the cursor's visible phase is drawn
-    int cursorRow = 0, cursorColumn = 0;
-    bool cursorActive = false;  // the console shows a cursor (it blinks)
-    Uint64 nextBlink = 0;
-
-    std::optional<ErrorReport> boxOnScreen;  // the fallback box drawn over the text
-    std::array<Cell, screenCells> boxCells{};
-    std::bitset<screenCells> boxCovers;
-
-    Uint16 mods = KMOD_NONE;  // as of the last key event, in event order
-    bool dropNextText = false;  // the key that answered the fallback box typed it
-    bool quit = false;
-
     ~Impl() {
         console.setScreenListener({});
         errorBox.setRequestNotifier({});
+        SDL_DelEventWatch(watchKeys, this);
+        box.reset();
         if (window) SDL_DestroyWindow(window);
-        // No SDL_Quit: SDL wakes its event wait from other threads by a message
-        // to the window over a second X connection, and the server may take a
-        // last one only after the window is gone. SDL_Quit would read the error
-        // that causes from that connection, and Xlib's default answer to it is to
-        // end the process with exit code 1. The program ends right after this,
-        // and ending closes both connections.
+        if (wakeFd >= 0) close(wakeFd);
+        if (signalFd >= 0) close(signalFd);
+        // No SDL_Quit: the program ends right after this, and ending closes
+        // the display connection; SDL_Quit would only add ways to fail there.
     }
 
-    // SDL joins the session bus as it starts. Where no bus is advertised,
-    // libdbus would fork and run dbus-launch to start one for the display,
-    // which costs several milliseconds of start-up and can leave a bus daemon
-    // behind; the window uses no bus, so it says there is none.
-    static void keepBusFromAutolaunching() {
-        if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        if (runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored)) return;
-        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-    }
+    HostConsole& console;
+    ErrorBox& errorBox;
+    SDL_Window* window = nullptr;
+    Uint32 windowId = 0;
+    std::optional<ScreenRenderer> screen;
+    std::unique_ptr<ErrorBoxWindow> box;
+
+    Display* x11 = nullptr;  // the X connection, when SDL runs on X11
+    int wakeFd = -1;
+    int signalFd = -1;
+    Uint32 wakeEvent = 0;  // wakes SDL's own wait on other drivers
+
+    std::atomic<bool> redrawPending{false};
+    bool echoExpected = false;  // a key went to the console in this turn
+    Uint16 mods = KMOD_NONE;    // as of the last key event, in event order
+    bool quit = false;
 
     bool open(std::string& error) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         // A game that waits for an answer lets the screen saver run, as a text
         // program does; SDL would otherwise hold it off.
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = SDL_GetError();
-            return false;
-        }
+        // The stop signals are blocked and taken from a signalfd.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // A click on a button of the error box answers it, also when the
+        // same click gives the box the keyboard.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (!startVideo(error)) return false;
         window = SDL_CreateWindow("Untitled", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, windowWidth,
                                   windowHeight, SDL_WINDOW_SHOWN);
-        if (!window || !takeSurface()) {
-            error = SDL_GetError();
-            return false;
-        }
-        screenEvent = SDL_RegisterEvents(2);
-        if (screenEvent == static_cast<Uint32>(-1)) {
-            error = SDL_GetError();
-            return false;
-        }
-        errorBoxEvent = screenEvent + 1;
+        if (!window) return fail(error, SDL_GetError());
+        windowId = SDL_GetWindowID(window);
+        screen.emplace(window);
+        if (!screen->attach()) return fail(error, SDL_GetError());
+
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) x11 = info.info.x11.display;
+        if (!x11 && (wakeEvent = SDL_RegisterEvents(1)) == static_cast<Uint32>(-1)) return fail(error, SDL_GetError());
+        wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        const sigset_t signals = stopSignals();
+        signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+        if (wakeFd < 0 || signalFd < 0) return fail(error, "cannot make the loop's wake-ups");
+
+        SDL_AddEventWatch(watchKeys, this);
         console.setScreenListener([this] {
-            if (!redrawPending.exchange(true)) push(screenEvent);
+            if (!redrawPending.exchange(true)) wake();
         });
-        errorBox.setRequestNotifier([this] { push(errorBoxEvent); });
+        errorBox.setRequestNotifier([this] { wake(); });
         return true;
     }
 
-    static void push(Uint32 type) {
-        SDL_Event event{};
-        event.type = type;
-        SDL_PushEvent(&event);
+    static bool fail(std::string& error, const char* reason) {
+        error = reason;
+        return false;
     }
 
-    bool takeSurface() {
-        surface = SDL_GetWindowSurface(window);
-        if (!surface) return false;
-        prefault(surface->pixels, static_cast<std::size_t>(surface->h) * surface->pitch);
-        for (std::size_t i = 0; i < vgaPalette.size(); ++i)
-            pixelOf[i] = SDL_MapRGB(surface->format, vgaPalette[i] >> 16 & 0xFF, vgaPalette[i] >> 8 & 0xFF,
-                                    vgaPalette[i] & 0xFF);
-        return true;
-    }
-
-    // A new frame is faulted in with one call rather than a page at a time as
-    // its first drawing touches it: on a virtual machine each fault is costly,
-    // and the first frame is about a megabyte.
-    static void prefault(void* pixels, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto begin = reinterpret_cast<std::uintptr_t>(pixels) & ~(page - 1);
-        const auto end = reinterpret_cast<std::uintptr_t>(pixels) + bytes;
-        // A failure only leaves the pages to be faulted in one by one.
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-        (void)pixels;
-        (void)bytes;
-#endif
+    // From the game's thread.
+    void wake() const {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(wakeFd, &one, sizeof one);
+        if (!x11) {
+            SDL_Event event{};
+            event.type = wakeEvent;
+            SDL_PushEvent(&event);
+        }
     }
 
     void run() {
         console.waitUntilWaitingForInput(firstScreenWait);
-        console.takeScreenChanges(view, changed);
-        drawAll();
-        followCursor();
-        present();
-        while (!quit) {
-            SDL_Event event;
-            if (wait(event)) {
-                handle(event);
-                while (!quit && SDL_PollEvent(&event)) handle(event);
-            }
-            if (std::exchange(echoExpected, false)) {
-                console.waitUntilWaitingForInput(echoWait);
-                takeScreen();
-            }
-            blinkIfDue();
-            present();
-        }
+        takeScreen();
+        screen->present();
+        while (!quit) turn();
         errorBox.cancel();
         console.stop();
     }
 
-    bool wait(SDL_Event& event) {
-        if (!cursorActive) return SDL_WaitEvent(&event) == 1;
-        const Uint64 now = SDL_GetTicks64();
-        const Uint64 left = nextBlink > now ? nextBlink - now : 0;
-        return SDL_WaitEventTimeout(&event, static_cast<int>(left)) == 1;
+    void turn() {
+        waitForWork();
+        if (quit) return;
+        SDL_PumpEvents();  // keys reach the console through watchKeys meanwhile
+        if (std::exchange(echoExpected, false)) console.waitUntilWaitingForInput(echoWait);
+        takeScreen();
+        screen->blinkIfDue(SDL_GetTicks64());
+        screen->present();
+        SDL_Event event;
+        while (!quit && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+        if (!quit) showRequestedBox();
+        screen->present();
     }
 
-    void handle(const SDL_Event& event) {
-        if (event.type == screenEvent) return takeScreen();
-        if (event.type == errorBoxEvent) return showRequestedBox();
+    void waitForWork() {
+        int timeout = -1;
+        if (const auto blink = screen->nextBlink()) {
+            const Uint64 now = SDL_GetTicks64();
+            timeout = *blink > now ? static_cast<int>(*blink - now) : 0;
+        }
+        if (x11) {
+            XFlush(x11);
+            // Events that Xlib has already read leave nothing on the connection.
+            if (XEventsQueued(x11, QueuedAlready) == 0) {
+                std::array<pollfd, 3> fds = {{{ConnectionNumber(x11), POLLIN, 0},
+                                              {wakeFd, POLLIN, 0},
+                                              {signalFd, POLLIN, 0}}};
+                poll(fds.data(), fds.size(), timeout);
+            }
+        } else {
+            const int limit = timeout < 0 ? signalCheckMilliseconds : std::min(timeout, signalCheckMilliseconds);
+            SDL_WaitEventTimeout(nullptr, limit);
+        }
+        std::uint64_t count;
+        while (read(wakeFd, &count, sizeof count) > 0) {
+        }
+        signalfd_siginfo signal;
+        while (read(signalFd, &signal, sizeof signal) > 0) quit = true;
+    }
+
+    // Called by SDL as it reads each event, on the main thread. Keys for the
+    // console are handed over here, so the game's thread works while SDL
+    // finishes reading; nothing is drawn here, as SDL is in the middle of
+    // its own calls.
+    static int SDLCALL watchKeys(void* self, SDL_Event* event) {
+        static_cast<Impl*>(self)->watchKey(*event);
+        return 1;
+    }
+
+    void watchKey(const SDL_Event& event) {
         switch (event.type) {
-            case SDL_QUIT: quit = true; break;
-            case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
-            case SDL_KEYDOWN: handleKeyDown(event.key.keysym); break;
-            case SDL_KEYUP: mods = event.key.keysym.mod; break;
-            case SDL_TEXTINPUT: handleText(event.text.text); break;
-            default: break;
-        }
-    }
-
-    void handleWindowEvent(const SDL_WindowEvent& event) {
-        switch (event.event) {
-            case SDL_WINDOWEVENT_CLOSE: quit = true; break;
-            case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(window); break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-                if (takeSurface()) {
-                    drawAll();
-                    present();
+            case SDL_KEYDOWN:
+                mods = event.key.keysym.mod;
+                if (isCtrlBreak(event.key.keysym)) {
+                    quit = true;
+                    return;
                 }
-                break;
-            default: break;
+                if (box || event.key.windowID != windowId) return;
+                expectEcho();
+                console.keyDown();
+                if (auto key = keyFor(event.key.keysym)) console.queueKey(*key);
+                return;
+            case SDL_KEYUP: mods = event.key.keysym.mod; return;
+            case SDL_TEXTINPUT:
+                // SDL 2.26 can send stray text events while Ctrl is held.
+                if (box || event.text.windowID != windowId || ctrlHeld(mods)) return;
+                expectEcho();
+                for (char32_t c : utf8::decode(event.text.text)) console.queueKey(Key::character(c));
+                return;
+            default: return;
         }
     }
 
-    void handleKeyDown(const SDL_Keysym& keysym) {
-        mods = keysym.mod;
-        dropNextText = false;
-        if (isCtrlBreak(keysym)) {
-            quit = true;
-            return;
-        }
-        if (boxOnScreen) return answerBoxKey(keysym.sym);
-        expectEcho();
-        console.keyDown();
-        if (auto key = keyFor(keysym)) console.queueKey(*key);
-    }
-
-    // SDL 2.26 can send stray text events while Ctrl is held.
-    void handleText(const char* text) {
-        if (std::exchange(dropNextText, false) || boxOnScreen || ctrlHeld(mods)) return;
-        expectEcho();
-        for (char32_t c : utf8::decode(text)) console.queueKey(Key::character(c));
-    }
-
-    // Once the game has taken the key, the loop draws what it changed at once,
-    // instead of sleeping until the game's redraw request comes back through
-    // the X server; the flag keeps the game from sending that request meanwhile.
+    // Once the game has taken the key, the loop draws what it changed at once;
+    // the flag keeps the game from asking for that redraw meanwhile.
     void expectEcho() {
         redrawPending.store(true);
         echoExpected = true;
@@ -306,176 +277,61 @@ struct Window::Impl {
 
     void takeScreen() {
         // Cleared first, so a change made while we copy asks for a redraw again.
-        redrawPending.store(false);
-        if (!console.takeScreenChanges(view, changed)) return;
-        for (int i = 0; i < screenCells; ++i)
-            if (changed[i]) drawCell(i / screenColumns, i % screenColumns);
-        followCursor();
+        if (redrawPending.exchange(false)) screen->update(console);
     }
 
-    void followCursor() {
-        const bool active = view.cursorVisible;
-        if (active == cursorActive && view.cursorRow == cursorRow && view.cursorColumn == cursorColumn) return;
-        const bool wasShown = cursorShown;
-        const int oldRow = cursorRow, oldColumn = cursorColumn;
-        cursorActive = active;
-        cursorRow = view.cursorRow;
-        cursorColumn = view.cursorColumn;
-        cursorShown = active;  // a cursor that moves shows at once
-        nextBlink = SDL_GetTicks64() + blinkMilliseconds;
-        if (wasShown) drawCell(oldRow, oldColumn);
-        if (cursorShown) drawCell(cursorRow, cursorColumn);
+    void handle(const SDL_Event& event) {
+        if (box && eventWindow(event) == box->id()) {
+            if (const auto yes = box->handle(event)) answerBox(*yes);
+            return;
+        }
+        switch (event.type) {
+            case SDL_QUIT: quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (event.window.windowID == windowId) handleWindowEvent(event.window);
+                break;
+            default: break;
+        }
     }
 
-    void blinkIfDue() {
-        if (!cursorActive) return;
-        const Uint64 now = SDL_GetTicks64();
-        if (now < nextBlink) return;
-        cursorShown = !cursorShown;
-        nextBlink = now + blinkMilliseconds;
-        drawCell(cursorRow, cursorColumn);
+    static Uint32 eventWindow(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_WINDOWEVENT: return event.window.windowID;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: return event.key.windowID;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: return event.button.windowID;
+            default: return 0;
+        }
+    }
+
+    void handleWindowEvent(const SDL_WindowEvent& event) {
+        switch (event.event) {
+            case SDL_WINDOWEVENT_CLOSE: quit = true; break;
+            case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(window); break;
+            // The window is not resizable, but a window manager or another
+            // program may resize it anyway: draw into the new surface.
+            case SDL_WINDOWEVENT_SIZE_CHANGED: screen->attach(); break;
+            default: break;
+        }
     }
 
     void showRequestedBox() {
+        if (box) return;
         const auto report = errorBox.takeRequest();
         if (!report) return;
-        const int pressed = showErrorBox(window, *report);
-        if (pressed < 0) return openFallbackBox(*report);
-        // Nothing asks for a redraw where the box stood when no expose arrives.
-        SDL_UpdateWindowSurface(window);
-        answerBox(pressed == 1);
+        std::string error;
+        box = ErrorBoxWindow::open(*report, window, error);
+        if (box) return;
+        std::fprintf(stderr, "dravik2: cannot show the error box: %s\n", error.c_str());
+        answerBox(false);
     }
 
     void answerBox(bool yes) {
+        box.reset();
         errorBox.answer(yes);
         if (!yes) quit = true;
-    }
-
-    void answerBoxKey(SDL_Keycode key) {
-        bool yes;
-        switch (key) {
-            case SDLK_y:
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER: yes = true; break;
-            case SDLK_n:
-            case SDLK_ESCAPE: yes = false; break;
-            default: return;
-        }
-        closeFallbackBox();
-        dropNextText = true;
-        answerBox(yes);
-    }
-
-    // Where no message box can be shown, the same box is drawn over the text
-    // screen (the console's cells stay as they are) and answered by keys.
-    void openFallbackBox(const ErrorReport& report) {
-        std::vector<std::string> lines = {errorBoxTitle(report), "", "Line: " + std::to_string(report.line),
-                                          report.message, "Continue?", "", "[Y]es    [N]o"};
-        constexpr int maxInner = screenColumns - 4;
-        int inner = 0;
-        for (auto& line : lines) {
-            if (static_cast<int>(line.size()) > maxInner) line.resize(maxInner);
-            inner = std::max(inner, static_cast<int>(line.size()));
-        }
-        const int width = inner + 4, height = static_cast<int>(lines.size()) + 2;
-        const int top = (screenRows - height) / 2, left = (screenColumns - width) / 2;
-        auto put = [&](int row, int column, char32_t c) {
-            const int i = (top + row) * screenColumns + left + column;
-            boxCells[i] = {c, boxAttribute};
-            boxCovers[i] = true;
-        };
-        for (int row = 0; row < height; ++row)
-            for (int column = 0; column < width; ++column) {
-                const bool topOrBottom = row == 0 || row == height - 1, side = column == 0 || column == width - 1;
-                char32_t c = U' ';
-                if (topOrBottom && side) c = row == 0 ? (column == 0 ? U'┌' : U'┐') : (column == 0 ? U'└' : U'┘');
-                else if (topOrBottom) c = U'─';
-                else if (side) c = U'│';
-                put(row, column, c);
-            }
-        for (std::size_t n = 0; n < lines.size(); ++n) {
-            const auto text = utf8::decode(lines[n]);
-            const int indent = n == 0 || n + 1 == lines.size() ? (inner - static_cast<int>(text.size())) / 2 : 0;
-            for (std::size_t k = 0; k < text.size(); ++k) put(static_cast<int>(n) + 1, 2 + indent + static_cast<int>(k), text[k]);
-        }
-        boxOnScreen = report;
-        drawCovered();
-    }
-
-    void closeFallbackBox() {
-        boxOnScreen.reset();
-        drawCovered();
-        boxCovers.reset();
-    }
-
-    void drawCovered() {
-        for (int i = 0; i < screenCells; ++i)
-            if (boxCovers[i]) drawCell(i / screenColumns, i % screenColumns);
-    }
-
-    void drawAll() {
-        for (int row = 0; row < screenRows; ++row)
-            for (int column = 0; column < screenColumns; ++column) drawCell(row, column);
-    }
-
-    void drawCell(int row, int column) {
-        const int i = row * screenColumns + column;
-        const bool boxed = boxOnScreen && boxCovers[i];
-        const Cell& cell = boxed ? boxCells[i] : view.cells[i];
-        const bool cursorHere = cursorShown && !boxed && row == cursorRow && column == cursorColumn;
-        const Glyph& glyph = glyphFor(cell.ch);
-        const Uint32 fg = pixelOf[cell.attr & 0x0F], bg = pixelOf[cell.attr >> 4 & 0x0F];
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        const int bpp = surface->format->BytesPerPixel;
-        for (int line = 0; line < glyphHeight; ++line) {
-            unsigned bits = glyph[line];
-            if (cursorHere && line >= cursorFirstLine) bits ^= 0xFF;
-            auto* p = static_cast<Uint8*>(surface->pixels) + (row * glyphHeight + line) * surface->pitch +
-                      column * glyphWidth * bpp;
-            for (int x = 0; x < glyphWidth; ++x, p += bpp) store(p, bpp, bits & (0x80u >> x) ? fg : bg);
-        }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-        markDirty(row, column);
-    }
-
-    static void store(Uint8* p, int bpp, Uint32 pixel) {
-        switch (bpp) {
-            case 4: std::memcpy(p, &pixel, 4); break;
-            case 2: {
-                const auto v = static_cast<Uint16>(pixel);
-                std::memcpy(p, &v, 2);
-                break;
-            }
-            case 1: *p = static_cast<Uint8>(pixel); break;
-            default:
-                for (int b = 0; b < bpp; ++b) {
-                    const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * b : 8 * (bpp - 1 - b);
-                    p[b] = static_cast<Uint8>(pixel >> shift);
-                }
-        }
-    }
-
-    void markDirty(int row, int column) {
-        if (!anyDirty) {
-            dirtyFrom.fill(screenColumns);
-            dirtyTo.fill(-1);
-            anyDirty = true;
-        }
-        dirtyFrom[row] = std::min(dirtyFrom[row], column);
-        dirtyTo[row] = std::max(dirtyTo[row], column);
-    }
-
-    // Hands the changed cells to the screen, one rectangle per changed row.
-    void present() {
-        if (!anyDirty) return;
-        std::array<SDL_Rect, screenRows> rects;
-        int count = 0;
-        for (int row = 0; row < screenRows; ++row)
-            if (dirtyTo[row] >= 0)
-                rects[count++] = {dirtyFrom[row] * glyphWidth, row * glyphHeight,
-                                  (dirtyTo[row] - dirtyFrom[row] + 1) * glyphWidth, glyphHeight};
-        SDL_UpdateWindowSurfaceRects(window, rects.data(), count);
-        anyDirty = false;
+        else SDL_SetWindowInputFocus(window);
     }
 };
 

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,8 +19,10 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "console/utf8.h"
@@ -28,10 +31,6 @@
 namespace dravik::windowtest {
 namespace {
 
-constexpr int windowWidth = screenColumns * glyphWidth;
-constexpr int windowHeight = screenRows * glyphHeight;
-// The window draws its cursor by inverting the cell's two bottom scan lines.
-constexpr int cursorFirstLine = 14;
 constexpr auto pollInterval = 5ms;
 
 // A window may vanish between finding it and asking about it.
@@ -208,6 +207,79 @@ std::string Screen::dump() const {
     return out;
 }
 
+std::string rowText(const std::u32string& row) {
+    std::u32string line = row;
+    line.erase(line.find_last_not_of(U' ') + 1);
+    std::string out;
+    for (char32_t c : line) utf8::append(out, c);
+    return out;
+}
+
+namespace {
+
+// Whether the main thread of process `pid` blocks `signal`.
+bool blocks(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1;
+    return false;
+}
+
+}  // namespace
+
+Ended runToEnd(const std::filesystem::path& binary,
+               const std::vector<std::pair<std::string, std::optional<std::string>>>& environment,
+               Clock::duration timeout, int stopSignal) {
+    Ended ended;
+    int fds[2];
+    if (pipe(fds) != 0) return ended;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(fds[0]);
+        dup2(fds[1], STDERR_FILENO);
+        for (const auto& [name, value] : environment) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const auto deadline = Clock::now() + timeout;
+    if (stopSignal) {
+        waitFor(deadline, [&] { return blocks(pid, stopSignal); });
+        kill(pid, stopSignal);
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    while (Clock::now() < deadline) {
+        if (poll(&p, 1, 10) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;  // the program's end closes its side
+        ended.errorOutput.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    bool reaped = false;
+    waitFor(deadline, [&] { return reaped = waitpid(pid, &status, WNOHANG) == pid; });
+    if (!reaped) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return ended;
+    }
+    ended.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return ended;
+}
+
+std::string unusedDisplay() {
+    for (int number = 50;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+            return ":" + n;
+    }
+}
+
 WindowProgram::WindowProgram() = default;
 
 WindowProgram::~WindowProgram() {
@@ -263,7 +335,12 @@ bool WindowProgram::start(const std::filesystem::path& binary, const Launch& lau
         }
         // Set after the change of user, which clears it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (launch.fileSizeLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
+        }
         setenv("DISPLAY", displayName.c_str(), 1);
+        setpgid(0, 0);  // so that any process it starts can be found, even once orphaned
         if (chdir(folder_.c_str()) != 0) _exit(126);
         execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -344,6 +421,12 @@ std::optional<XWindow> WindowProgram::waitForTitle(std::string_view prefix, Cloc
     return found;
 }
 
+std::optional<XWindow> WindowProgram::transientFor(XWindow w) {
+    XWindow owner = 0;
+    if (!XGetTransientForHint(display_, w, &owner)) return std::nullopt;
+    return owner;
+}
+
 void WindowProgram::focus(XWindow w) {
     XSetInputFocus(display_, w, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
@@ -392,20 +475,57 @@ std::vector<Tap> WindowProgram::tapsFor(std::string_view text) {
 
 std::optional<Screen> WindowProgram::readScreen() {
     if (!window_) return std::nullopt;
+    std::optional<std::pair<int, int>> cursor;
+    auto cells = decodeWindow(window_, windowWidth, windowHeight, &cursor);
+    if (!cells) return std::nullopt;
+    Screen screen;
+    std::copy(cells->begin(), cells->end(), screen.cells.begin());
+    screen.cursor = cursor;
+    return screen;
+}
+
+std::optional<CellRows> WindowProgram::readCells(XWindow w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, w, &a)) return std::nullopt;
+    return decodeWindow(w, a.width, a.height, nullptr);
+}
+
+std::optional<CellRows> WindowProgram::decodeWindow(XWindow w, int width, int height,
+                                                    std::optional<std::pair<int, int>>* cursor) {
     const auto destroy = [](XImage* i) { XDestroyImage(i); };  // a macro in Xutil.h
     std::unique_ptr<XImage, decltype(destroy)> image(
-        XGetImage(display_, window_, 0, 0, windowWidth, windowHeight, AllPlanes, ZPixmap), destroy);
+        XGetImage(display_, w, 0, 0, width, height, AllPlanes, ZPixmap), destroy);
     if (!image) return std::nullopt;
-    Screen screen;
-    for (int row = 0; row < screenRows; ++row) {
-        screen.cells[row].resize(screenColumns);
-        for (int column = 0; column < screenColumns; ++column) {
+    CellRows rows(height / glyphHeight);
+    for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+        rows[row].resize(width / glyphWidth);
+        for (int column = 0; column < width / glyphWidth; ++column) {
             bool cursorHere = false;
-            screen.cells[row][column] = decodeCell(*image, row, column, cursorHere);
-            if (cursorHere) screen.cursor = {row, column};
+            rows[row][column] = decodeCell(*image, row, column, cursorHere);
+            if (cursorHere && cursor) *cursor = {row, column};
         }
     }
-    return screen;
+    return rows;
+}
+
+bool WindowProgram::resizeWindow(int width, int height, Clock::duration timeout) {
+    XResizeWindow(display_, window_, width, height);
+    XSync(display_, False);
+    bool done = false;
+    waitFor(Clock::now() + timeout, [&] {
+        XWindowAttributes a;
+        done = XGetWindowAttributes(display_, window_, &a) && a.width == width && a.height == height;
+        return done;
+    });
+    return done;
+}
+
+std::optional<bool> WindowProgram::blackAt(int x, int y) {
+    const auto destroy = [](XImage* i) { XDestroyImage(i); };
+    std::unique_ptr<XImage, decltype(destroy)> image(XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap),
+                                                     destroy);
+    if (!image) return std::nullopt;
+    return rgbOf(*image, XGetPixel(image.get(), 0, 0)) == Rgb{0, 0, 0};
 }
 
 bool WindowProgram::waitForScreen(const std::function<bool(const Screen&)>& wanted, Clock::duration timeout,
@@ -435,16 +555,52 @@ std::optional<std::string> WindowProgram::answerErrorBox(bool yes, Clock::durati
     return boxTitle;
 }
 
-void WindowProgram::closeWindow() {
+void WindowProgram::closeWindow() { closeWindow(window_); }
+
+void WindowProgram::closeWindow(XWindow w) {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = window_;
+    event.xclient.window = w;
     event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, window_, False, NoEventMask, &event);
+    XSendEvent(display_, w, False, NoEventMask, &event);
     XSync(display_, False);
+}
+
+void WindowProgram::clickAt(XWindow w, int x, int y) {
+    int rootX = 0, rootY = 0;
+    XWindow child;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+void WindowProgram::sendSignal(int signal) {
+    if (pid_ > 0 && !exitCode_) kill(pid_, signal);
+}
+
+std::vector<pid_t> WindowProgram::processGroup() const {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // After the command, which is in parentheses: the state, the parent's pid, the group.
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t parent = 0, group = 0;
+        if (rest >> state >> parent >> group && group == pid_) found.push_back(std::stoi(name));
+    }
+    return found;
 }
 
 std::optional<int> WindowProgram::waitForExit(Clock::duration timeout) {

@@ -57,6 +57,11 @@ struct Screen {
     std::string dump() const;  // every row, for failure messages
 };
 
+// The text of any window of the program drawn in the font's cells, such as
+// the error box: one string of characters a row.
+using CellRows = std::vector<std::u32string>;
+std::string rowText(const std::u32string& row);  // UTF-8, trailing blanks removed
+
 // How the program is started.
 struct Launch {
     // Run it as the unprivileged user nobody (uid and gid 65534) when the tests
@@ -64,7 +69,25 @@ struct Launch {
     bool unprivileged = false;
     // Puts files into the program's folder before it starts.
     std::function<void(const std::filesystem::path&)> prepare;
+    // The largest file the program may write, in bytes (RLIMIT_FSIZE); none if 0.
+    long fileSizeLimit = 0;
 };
+
+// How a program that was to open no window ended.
+struct Ended {
+    std::optional<int> exitCode;  // nothing if it was still running at the deadline (then killed)
+    std::string errorOutput;
+};
+
+// Runs `binary` with the environment changed as given (a variable without a
+// value is removed) and waits at most `timeout` for it to end. With a
+// `stopSignal`, sends it once the program has blocked it to take it itself.
+Ended runToEnd(const std::filesystem::path& binary,
+               const std::vector<std::pair<std::string, std::optional<std::string>>>& environment,
+               Clock::duration timeout, int stopSignal = 0);
+
+// A display name at which no X server listens.
+std::string unusedDisplay();
 
 struct Tap {
     XKeySym key;
@@ -93,6 +116,9 @@ public:
     void focus(XWindow w);
 
     void focusWindow() { focus(window_); }
+    XWindow mainWindow() const { return window_; }
+    // The window that `w` is transient for (its dialog's owner), if any.
+    std::optional<XWindow> transientFor(XWindow w);
 
     // The taps that type `text`: printable ASCII, \b, \t, \r and \x1b.
     std::vector<Tap> tapsFor(std::string_view text);
@@ -102,6 +128,13 @@ public:
     void tapOn(XWindow w, const Tap& tap);  // with the keyboard given to `w` first
 
     std::optional<Screen> readScreen();
+    // The cells of window `w`, as many as fit its size.
+    std::optional<CellRows> readCells(XWindow w);
+    // Resizes the program's window as another program may, and waits until
+    // the X server has it at that size.
+    bool resizeWindow(int width, int height, Clock::duration timeout);
+    // Whether the window's pixel at (x, y) is black.
+    std::optional<bool> blackAt(int x, int y);
     // Reads the screen until `wanted` holds for it; the last screen read goes
     // to `last` either way.
     bool waitForScreen(const std::function<bool(const Screen&)>& wanted, Clock::duration timeout, Screen& last);
@@ -112,11 +145,20 @@ public:
     std::optional<std::string> answerErrorBox(bool yes, Clock::duration timeout);
 
     void closeWindow();  // sends WM_DELETE_WINDOW, as a window manager would
+    void closeWindow(XWindow w);
+    void sendSignal(int signal);
+    // The processes of the program's process group: itself while it runs, and
+    // any process it started, even one that outlived it.
+    std::vector<pid_t> processGroup() const;
+    // A click of the left mouse button at (x, y) in window `w`.
+    void clickAt(XWindow w, int x, int y);
     // The exit code once the program has ended (128 + signal when killed).
     std::optional<int> waitForExit(Clock::duration timeout);
 
 private:
     std::optional<XWindow> findWindow(const std::function<bool(XWindow)>& wanted);
+    std::optional<CellRows> decodeWindow(XWindow w, int width, int height,
+                                         std::optional<std::pair<int, int>>* cursor);
     bool ours(XWindow w);
     void press(XKeySym key, bool down);
 

@@ -2,6 +2,9 @@
 // screen, the error box and both ways of ending.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
 
 #include <optional>
 #include <ostream>
@@ -9,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "console/utf8.h"
+#include "console/window/font.h"
 #include "tests/window/window_harness.h"
 
 namespace dravik::windowtest {
@@ -168,7 +173,16 @@ TEST_P(Ending, EndsAtOnceWithExitCodeZeroWhileAnAnswerIsRead) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, Ending,
     testing::Values(EndingCase{"ClosingTheWindow", [](WindowProgram& a) { a.closeWindow(); }},
-                    EndingCase{"CtrlBreak", [](WindowProgram& a) { a.tap({XK_Pause, {XK_Control_L}}); }}),
+                    EndingCase{"CtrlBreak", [](WindowProgram& a) { a.tap({XK_Pause, {XK_Control_L}}); }},
+                    EndingCase{"SIGTERM", [](WindowProgram& a) { a.sendSignal(SIGTERM); }},
+                    EndingCase{"SIGINT", [](WindowProgram& a) { a.sendSignal(SIGINT); }},
+                    EndingCase{"SIGHUP", [](WindowProgram& a) { a.sendSignal(SIGHUP); }},
+                    // Ctrl+G rings the bell: the answer pauses a quarter of a second.
+                    EndingCase{"SIGTERMInTheBellsPause",
+                               [](WindowProgram& a) {
+                                   a.tap({XK_g, {XK_Control_L}});
+                                   a.sendSignal(SIGTERM);
+                               }}),
     [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 // The probe reads file 1 without opening it before each prompt, so the error
@@ -209,24 +223,188 @@ TEST_F(ErrorBoxTest, NoEndsTheProgramWithExitCodeZero) {
     EXPECT_EQ(app.waitForExit(deadline), 0);
 }
 
-// An X server without the core fonts that SDL's message box draws with: the
-// window draws the box over the text screen instead and takes Y and N.
-TEST_F(ErrorBoxTest, WithoutCoreFontsTheBoxIsDrawnOnTheScreen) {
+// The box is a window of the program's own, drawn with the text screen's font,
+// so it needs nothing of the X server's: here one without its core fonts.
+TEST_F(ErrorBoxTest, IsADialogOfTheMainWindowDrawnInTheProgramsFont) {
     ownDisplay.emplace(std::vector<std::string>{"-fp", "built-ins"});
     ASSERT_FALSE(ownDisplay->name().empty()) << "Xvfb did not start";
     ASSERT_NO_FATAL_FAILURE(launch(ERROR_BOX_PROBE_BINARY, ownDisplay->name()));
-    auto boxShown = [](const Screen& s) {
-        return s.find("Unhandled Error #52").first >= 0 && s.find("Line: 20").first >= 0 &&
-               s.find("Bad file name or number").first >= 0 && s.find("Continue?").first >= 0;
-    };
-    ASSERT_TRUE(app.waitForScreen(boxShown, deadline, screen)) << "no box on the screen:\n" << screen.dump();
-    app.type("y");
+    const XWindow box = waitForBox();
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(app.transientFor(box), app.mainWindow());
+    const auto cells = app.readCells(box);
+    ASSERT_TRUE(cells);
+    std::vector<std::string> lines;
+    for (const auto& row : *cells)
+        if (const std::string text = rowText(row); !text.empty()) lines.push_back(text.substr(text.find_first_not_of(' ')));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Line: 20", "Bad file name or number", "Continue?", "[ Yes ]   [ No ]"}));
+
+    app.tapOn(box, {XK_y});
+    app.focusWindow();
     ASSERT_NO_FATAL_FAILURE(waitForPrompt());
-    EXPECT_FALSE(boxShown(screen)) << screen.dump();
     app.type("\r");
-    ASSERT_TRUE(app.waitForScreen(boxShown, deadline, screen)) << "no box after the next answer:\n" << screen.dump();
-    app.type("n");
+    const XWindow again = waitForBox();
+    ASSERT_NE(again, 0u);
+    app.tapOn(again, {XK_n});
     EXPECT_EQ(app.waitForExit(deadline), 0);
+}
+
+// Clicks the box's button labelled `label`.
+void clickButton(WindowProgram& app, XWindow box, std::string_view label) {
+    const auto cells = app.readCells(box);
+    ASSERT_TRUE(cells);
+    for (std::size_t row = 0; row < cells->size(); ++row) {
+        const auto at = (*cells)[row].find(utf8::decode(label));
+        if (at == std::u32string::npos) continue;
+        app.clickAt(box, static_cast<int>(at) * glyphWidth + glyphWidth / 2,
+                    static_cast<int>(row) * glyphHeight + glyphHeight / 2);
+        return;
+    }
+    FAIL() << "no button \"" << label << "\" in the box";
+}
+
+struct BoxAnswerCase {
+    const char* name;
+    void (*answer)(WindowProgram&, XWindow box);
+    bool yes;
+};
+
+void PrintTo(const BoxAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class AnsweringTheBox : public ErrorBoxTest, public testing::WithParamInterface<BoxAnswerCase> {};
+
+TEST_P(AnsweringTheBox, YesGoesOnAndNoEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(launch(ERROR_BOX_PROBE_BINARY));
+    const XWindow box = waitForBox();
+    ASSERT_NE(box, 0u);
+    GetParam().answer(app, box);
+    if (GetParam().yes) {
+        app.focusWindow();
+        ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+    } else {
+        EXPECT_EQ(app.waitForExit(deadline), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, AnsweringTheBox,
+    testing::Values(BoxAnswerCase{"Y", [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_y}); }, true},
+                    BoxAnswerCase{"KeypadEnter", [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_KP_Enter}); }, true},
+                    BoxAnswerCase{"N", [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_n}); }, false},
+                    BoxAnswerCase{"ClickOnYes", [](WindowProgram& a, XWindow b) { clickButton(a, b, "[ Yes ]"); },
+                                  true},
+                    BoxAnswerCase{"ClickOnNo", [](WindowProgram& a, XWindow b) { clickButton(a, b, "[ No ]"); },
+                                  false},
+                    BoxAnswerCase{"ClosingTheBox", [](WindowProgram& a, XWindow b) { a.closeWindow(b); }, false}),
+    [](const testing::TestParamInfo<BoxAnswerCase>& info) { return info.param.name; });
+
+struct BoxEndingCase {
+    const char* name;
+    void (*end)(WindowProgram&, XWindow box);
+};
+
+void PrintTo(const BoxEndingCase& c, std::ostream* os) { *os << c.name; }
+
+class EndingWhileTheBoxIsShown : public ErrorBoxTest, public testing::WithParamInterface<BoxEndingCase> {};
+
+// The box runs in the program's own loop: the program still ends at once,
+// and leaves no process of it behind.
+TEST_P(EndingWhileTheBoxIsShown, EndsAtOnceWithExitCodeZeroAndLeavesNoProcess) {
+    ASSERT_NO_FATAL_FAILURE(launch(ERROR_BOX_PROBE_BINARY));
+    const XWindow box = waitForBox();
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(app.processGroup().size(), 1u) << "the box runs in a process of its own";
+    GetParam().end(app, box);
+    EXPECT_EQ(app.waitForExit(deadline), 0);
+    EXPECT_TRUE(app.processGroup().empty()) << "a process of the program outlived it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndingWhileTheBoxIsShown,
+    testing::Values(BoxEndingCase{"ClosingTheMainWindow", [](WindowProgram& a, XWindow) { a.closeWindow(); }},
+                    BoxEndingCase{"CtrlBreakInTheMainWindow",
+                                  [](WindowProgram& a, XWindow) {
+                                      a.focusWindow();
+                                      a.tap({XK_Pause, {XK_Control_L}});
+                                  }},
+                    BoxEndingCase{"CtrlBreakInTheBox",
+                                  [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_Pause, {XK_Control_L}}); }},
+                    BoxEndingCase{"SIGTERM", [](WindowProgram& a, XWindow) { a.sendSignal(SIGTERM); }},
+                    BoxEndingCase{"SIGINT", [](WindowProgram& a, XWindow) { a.sendSignal(SIGINT); }},
+                    BoxEndingCase{"SIGHUP", [](WindowProgram& a, XWindow) { a.sendSignal(SIGHUP); }}),
+    [](const testing::TestParamInfo<BoxEndingCase>& info) { return info.param.name; });
+
+struct ResizeCase {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ResizedWindow : public WindowTest, public testing::WithParamInterface<ResizeCase> {};
+
+// The window is not resizable, but a window manager or another program may
+// resize it anyway: it draws what fits, and the whole screen once it is back.
+TEST_P(ResizedWindow, KeepsPlayingAndShowsTheWholeScreenAtItsOwnSizeAgain) {
+    ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY));
+    ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+    app.type("ab");
+    expectAnswer("ab");
+    const Screen before = screen;
+
+    const auto [width, height] = std::pair{GetParam().width, GetParam().height};
+    ASSERT_TRUE(app.resizeWindow(width, height, deadline));
+    app.type("cd");
+    if (width >= 640 && height >= 400) {
+        expectAnswer("abcd");
+        // Read where the window is on the display, as an X server gives only what it shows.
+        EXPECT_EQ(app.blackAt(windowWidth + 8, windowHeight + 8), true) << "beyond the screen the window is black";
+    }
+    ASSERT_TRUE(app.resizeWindow(640, 400, deadline));
+    expectAnswer("abcd");
+    for (int r = 0; r < screenRows; ++r) {
+        if (r == row) continue;
+        EXPECT_EQ(screen.text(r), before.text(r)) << "row " << r;
+    }
+    EXPECT_FALSE(app.waitForExit(0s)) << "the program ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizedWindow,
+                         testing::Values(ResizeCase{"Smaller", 320, 200}, ResizeCase{"OnePixelSmaller", 639, 399},
+                                         ResizeCase{"Larger", 800, 600}),
+                         [](const testing::TestParamInfo<ResizeCase>& info) { return info.param.name; });
+
+struct NoDisplayCase {
+    const char* name;
+    std::optional<std::string> display;
+};
+
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class WithoutADisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+// SDL would fall back to a driver that shows nothing, and the game would wait
+// for keys that nobody can type.
+TEST_P(WithoutADisplay, ExitsWithOneAndSaysWhyOnOneLine) {
+    const Ended ended = runToEnd(
+        DRAVIK2_BINARY,
+        {{"DISPLAY", GetParam().display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+        deadline);
+    EXPECT_EQ(ended.exitCode, 1);
+    EXPECT_TRUE(ended.errorOutput.starts_with("dravik2: cannot open the window: ")) << ended.errorOutput;
+    EXPECT_EQ(std::count(ended.errorOutput.begin(), ended.errorOutput.end(), '\n'), 1) << ended.errorOutput;
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, WithoutADisplay,
+                         testing::Values(NoDisplayCase{"DisplayUnset", std::nullopt},
+                                         NoDisplayCase{"NoServerAtTheDisplay", unusedDisplay()}),
+                         [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
+
+// A driver the user names is taken as it is; the loop that waits in SDL still
+// takes the stop signals.
+TEST(ChosenVideoDriver, IsUsedAndASignalStillEndsTheProgram) {
+    const Ended ended = runToEnd(DRAVIK2_BINARY, {{"SDL_VIDEODRIVER", "offscreen"}}, deadline, SIGTERM);
+    EXPECT_EQ(ended.exitCode, 0) << ended.errorOutput;
 }
 
 }  // namespace
