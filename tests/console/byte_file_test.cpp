@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "tests/support/child_process.h"
 
 namespace dravik {
 namespace {
@@ -281,31 +281,14 @@ protected:
 
 private:
     static std::optional<std::string> unprivileged(const std::function<std::string()>& body) {
-        int channel[2];
-        if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
-        const pid_t child = fork();
-        if (child == 0) {
-            close(channel[0]);
+        return test::fromChild([&]() -> std::optional<std::string> {
             constexpr uid_t nobody = 65534;
             if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
                                    setresuid(nobody, nobody, nobody) != 0)) {
-                _exit(3);
+                return std::nullopt;
             }
-            const std::string result = body();
-            const bool written = write(channel[1], result.data(), result.size()) ==
-                                 static_cast<ssize_t>(result.size());
-            _exit(written ? 0 : 4);
-        }
-        close(channel[1]);
-        std::string result;
-        char buffer[256];
-        for (ssize_t count; (count = read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, count);
-        close(channel[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-        return result;
+            return body();
+        });
     }
 };
 
