@@ -21,7 +21,6 @@ constexpr int fileAlreadyOpen = 55;
 constexpr int deviceUnavailable = 68;
 constexpr int permissionDenied = 70;
 constexpr int pathFileAccessError = 75;
-constexpr int pathNotFound = 76;
 
 int openError(int error) {
     switch (error) {
