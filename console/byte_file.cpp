@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -20,7 +21,6 @@ constexpr int fileAlreadyOpen = 55;
 constexpr int deviceUnavailable = 68;
 constexpr int permissionDenied = 70;
 constexpr int pathFileAccessError = 75;
-constexpr int pathNotFound = 76;
 
 int openError(int error) {
     switch (error) {
@@ -68,6 +68,32 @@ float fromLittleEndian(const Bytes& bytes) {
     const std::uint32_t bits = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
                                std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
     return std::bit_cast<float>(bits);
+}
+
+// Reads the field at `offset`; `inside` counts its bytes before the end of the
+// file, the rest stay as they are. Gives 0, else errno.
+int readField(int fd, off_t offset, Bytes& bytes, std::size_t& inside) {
+    inside = 0;
+    while (inside < bytes.size()) {
+        const ssize_t count = pread(fd, bytes.data() + inside, bytes.size() - inside,
+                                    offset + static_cast<off_t>(inside));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (count == 0) break;
+        inside += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+// One pwrite, retried only when interrupted before writing anything.
+ssize_t writeBytes(int fd, const unsigned char* bytes, std::size_t size, off_t offset) {
+    ssize_t count;
+    do {
+        count = pwrite(fd, bytes, size, offset);
+    } while (count < 0 && errno == EINTR);
+    return count;
 }
 
 }  // namespace
@@ -128,18 +154,10 @@ int ByteFile::read(int position, float& into) {
     if (!isOpen()) return badFileNameOrNumber;
     if (access_ == Access::WriteOnly) return pathFileAccessError;
     if (position < 1) return badFileMode;
-    const off_t offset = static_cast<off_t>(position) - 1;
     Bytes bytes{};
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = pread(fd_, bytes.data() + done, bytes.size() - done,
-                                    offset + static_cast<off_t>(done));
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return accessError(errno);
-        }
-        if (count == 0) break;  // the end of the file: the rest stays zero
-        done += static_cast<std::size_t>(count);
+    std::size_t inside = 0;
+    if (const int error = readField(fd_, static_cast<off_t>(position) - 1, bytes, inside)) {
+        return accessError(error);
     }
     into = fromLittleEndian(bytes);
     return 0;
@@ -150,14 +168,31 @@ int ByteFile::write(int position, float value) {
     if (access_ == Access::ReadOnly) return pathFileAccessError;
     if (position < 1) return badFileMode;
     const off_t offset = static_cast<off_t>(position) - 1;
+    // What the field holds now, to put back after a short write; a file opened
+    // for writing only cannot tell, so only its length is put back.
+    struct stat status {};
+    if (fstat(fd_, &status) != 0) return accessError(errno);
+    const bool regular = S_ISREG(status.st_mode);
+    Bytes before{};
+    std::size_t inside = 0;
+    if (regular && access_ == Access::ReadWrite) {
+        if (const int error = readField(fd_, offset, before, inside)) return accessError(error);
+    }
     const Bytes bytes = littleEndian(value);
-    ssize_t count;
-    do {
-        count = pwrite(fd_, bytes.data(), bytes.size(), offset);
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count = writeBytes(fd_, bytes.data(), bytes.size(), offset);
     if (count < 0) return accessError(errno);
-    if (static_cast<std::size_t>(count) != bytes.size()) return pathFileAccessError;
-    return 0;
+    const auto written = static_cast<std::size_t>(count);
+    if (written == bytes.size()) return 0;
+    if (regular) {
+        writeBytes(fd_, before.data(), std::min(inside, written), offset);
+        if (offset + count > status.st_size) {
+            int truncated;
+            do {
+                truncated = ftruncate(fd_, status.st_size);
+            } while (truncated != 0 && errno == EINTR);
+        }
+    }
+    return pathFileAccessError;
 }
 
 void ByteFile::close() {

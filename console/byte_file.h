@@ -6,6 +6,9 @@
 
 namespace dravik {
 
+// The error of an opening whose folder cannot be found.
+inline constexpr int pathNotFound = 76;
+
 // The message of a file error number, e.g. 53 "File not found".
 std::string_view fileErrorMessage(int number);
 

@@ -21,8 +21,7 @@ struct Console::Impl {
     explicit Impl(ConsoleParts parts)
         : clock(parts.clock ? std::move(parts.clock) : localClockSeconds),
           errorBox(std::move(parts.errorBox)),
-          programFolder(parts.programFolder.empty() ? executableFolder()
-                                                    : std::move(parts.programFolder)),
+          programFolder(std::move(parts.programFolder)),
           fileAccess(std::move(parts.fileAccess)) {}
 
     // Only the game's waits call this: between them the game runs on.
@@ -173,7 +172,11 @@ float Console::nextRandom() {
 }
 
 void Console::openFile(std::string_view name, int line) {
-    if (const int error = impl_->file.open(impl_->programFolder / name)) impl_->fail(error, line);
+    std::string reason;
+    const auto folder =
+        impl_->programFolder.empty() ? executableFolder(reason) : impl_->programFolder;
+    const int error = folder ? impl_->file.open(*folder / name) : pathNotFound;
+    if (error) impl_->fail(error, line);
 }
 
 void Console::readAt(int position, float& into, int line) {

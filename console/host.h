@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
@@ -31,7 +32,8 @@ struct ConsoleParts {
     // Shows the error box and returns true for Yes (go on), false for No (end).
     // Called on the game thread; it may block until answered.
     std::function<bool(const ErrorReport&)> errorBox = {};
-    // Folder that file names are relative to: the running executable's folder.
+    // Folder that file names are relative to. Empty: the running executable's
+    // folder, looked up at each opening, so that a renamed folder is followed.
     std::filesystem::path programFolder = {};
     // Called on the game thread before each read and write of file 1, so that
     // a test can slow the file down or act in the middle of an update.
@@ -77,8 +79,9 @@ public:
 // The local time of day in seconds, rounded to a tick of 1/18.2 s, as a single.
 double localClockSeconds();
 
-// The folder of the running executable.
-std::filesystem::path executableFolder();
+// The folder of the running executable as it is now; nothing when it cannot
+// be found, with the reason in `error`.
+std::optional<std::filesystem::path> executableFolder(std::string& error);
 
 // Runs `game` on a thread of its own; the thread ends quietly when the
 // console stops. The destructor stops the console and joins.

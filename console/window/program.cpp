@@ -28,17 +28,22 @@ int runInWindow(std::function<void(Console&)> game) {
     // A write past a file-size limit fails like any other write: box 75.
     signal(SIGXFSZ, SIG_IGN);
 
+    std::string error;
+    if (!executableFolder(error)) {
+        std::fprintf(stderr, "dravik2: cannot find the program's folder: %s\n", error.c_str());
+        return 1;
+    }
     ErrorBox errorBox;
     HostConsole console({
         .clock = localClockSeconds,
         .errorBox = [&errorBox](const ErrorReport& report) { return errorBox.ask(report); },
-        .programFolder = executableFolder(),
+        // Looked up at each opening, so that a renamed folder is followed.
+        .programFolder = {},
     });
     Window window(console, errorBox);
     // SDL starts before the game's thread: while the process has one thread,
     // the C library reads files without locking, and Xlib reads the locale's
     // compose table a character at a time as SDL starts.
-    std::string error;
     if (!window.open(error)) {
         std::fprintf(stderr, "dravik2: cannot open the window: %s\n", error.c_str());
         return 1;

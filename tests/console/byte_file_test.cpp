@@ -1,26 +1,29 @@
 // File 1 through the console, each case on a fresh temporary folder.
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/host.h"
+#include "tests/support/child_process.h"
 
 namespace dravik {
 namespace {
@@ -39,6 +42,24 @@ Bytes readBytes(const fs::path& path) {
 }
 
 std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// "01 02 ...": unlike a vector's, a failure prints it in full.
+std::string hex(const Bytes& bytes) {
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        constexpr char digits[] = "0123456789ABCDEF";
+        text += {digits[byte >> 4], digits[byte & 15], ' '};
+    }
+    return text;
+}
+
+// Stores `value` little-endian at 1-based `position`, growing `bytes` with zeros.
+void putFloat(Bytes& bytes, int position, float value) {
+    const auto offset = static_cast<std::size_t>(position - 1);
+    if (bytes.size() < offset + 4) bytes.resize(offset + 4, 0);
+    const auto bits = bitsOf(value);
+    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
 
 fs::path makeTemporaryFolder() {
     std::string pattern = (fs::temp_directory_path() / "dravik-console-XXXXXX").string();
@@ -218,6 +239,54 @@ TEST_F(FileOne, FullDeviceWriteIsPathFileAccessError) {
     EXPECT_EQ(reports, (std::vector<Report>{{75, 11, "Path/File access error"}}));
 }
 
+// The kernel cuts a write short at a file-size limit, and refuses one that
+// starts at it. Each case runs in a child that sets the limit and, as the
+// program does, ignores SIGXFSZ; then a write inside the limit must still work.
+TEST_F(FileOne, WriteCutByAFileSizeLimitLeavesTheFieldAndTheLengthAsTheyWere) {
+    constexpr rlim_t limit = 80;
+    const struct {
+        const char* what;
+        std::size_t length;  // of the file before
+        int position;        // of the write near the limit
+        bool fits;           // whether that write ends within the limit
+    } cases[] = {
+        {"its first byte grows the file", 79, 80, false},
+        {"two old bytes, one new", 79, 78, false},
+        {"three old bytes of a file past the limit", 120, 78, false},
+        {"starting at the limit", 79, 81, false},
+        {"ending at the limit", 79, 77, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes(c.length);
+        std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
+        writeBytes(file, bytes);
+        const auto boxes = test::fromChild([&]() -> std::optional<std::string> {
+            const rlimit fileSize{limit, limit};
+            if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &fileSize) != 0) {
+                return std::nullopt;
+            }
+            std::string record;
+            HostConsole child{ConsoleParts{.errorBox =
+                                               [&](const ErrorReport& r) {
+                                                   record += std::to_string(r.number) + " line " +
+                                                             std::to_string(r.line) + ';';
+                                                   return true;
+                                               },
+                                           .programFolder = folder}};
+            child.openFile("hiscore.dat", 10);
+            child.writeAt(c.position, 1.0f, 11);
+            child.writeAt(4, 45.0f, 12);
+            return record;
+        });
+        if (!boxes) GTEST_SKIP() << "cannot set a file-size limit";
+        EXPECT_EQ(*boxes, c.fits ? "" : "75 line 11;");
+        if (c.fits) putFloat(bytes, c.position, 1.0f);
+        putFloat(bytes, 4, 45.0f);
+        EXPECT_EQ(hex(readBytes(file)), hex(bytes));
+    }
+}
+
 TEST_F(FileOne, CloseWithoutAnOpenFileDoesNothingAndAccessThenGives52) {
     console.closeFile();
     console.openFile("hiscore.dat", 10);
@@ -283,31 +352,14 @@ protected:
 
 private:
     static std::optional<std::string> unprivileged(const std::function<std::string()>& body) {
-        int channel[2];
-        if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
-        const pid_t child = fork();
-        if (child == 0) {
-            close(channel[0]);
+        return test::fromChild([&]() -> std::optional<std::string> {
             constexpr uid_t nobody = 65534;
             if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
                                    setresuid(nobody, nobody, nobody) != 0)) {
-                _exit(3);
+                return std::nullopt;
             }
-            const std::string result = body();
-            const bool written = write(channel[1], result.data(), result.size()) ==
-                                 static_cast<ssize_t>(result.size());
-            _exit(written ? 0 : 4);
-        }
-        close(channel[1]);
-        std::string result;
-        char buffer[256];
-        for (ssize_t count; (count = read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, count);
-        close(channel[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-        return result;
+            return body();
+        });
     }
 };
 

@@ -58,14 +58,5 @@ TEST(Clock, LocalClockIsASingleOnATickOfTheDay) {
     EXPECT_LT(std::fabs(ticks - std::round(ticks)), 0.1) << seconds;
 }
 
-TEST(ExecutableFolder, IsTheFolderOfTheTestProgramWhateverTheWorkingDirectory) {
-    const auto before = std::filesystem::current_path();
-    std::filesystem::current_path("/");
-    const auto folder = executableFolder();
-    std::filesystem::current_path(before);
-    EXPECT_TRUE(folder.is_absolute());
-    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "console_tests")) << folder;
-}
-
 }  // namespace
 }  // namespace dravik
