@@ -61,14 +61,17 @@ std::optional<XWindow> CellReader::findWindow(pid_t pid) {
     return found;
 }
 
+void CellReader::ImageDeleter::operator()(XImage* image) const { XDestroyImage(image); }  // a macro in Xutil.h
+
+std::unique_ptr<XImage, CellReader::ImageDeleter> CellReader::capture(const Rect& area) {
+    if (!display_ || !window_) return nullptr;
+    return std::unique_ptr<XImage, ImageDeleter>(
+        XGetImage(display_, window_, area.x, area.y, area.width, area.height, AllPlanes, ZPixmap));
+}
+
 bool CellReader::shows(int row, int column, std::u32string_view text) {
-    if (!display_ || !window_) return false;
-    const auto destroy = [](XImage* i) { XDestroyImage(i); };  // a macro in Xutil.h
-    const int width = static_cast<int>(text.size()) * glyphWidth;
-    std::unique_ptr<XImage, decltype(destroy)> image(
-        XGetImage(display_, window_, column * glyphWidth, row * glyphHeight, width, cursorFirstLine, AllPlanes,
-                  ZPixmap),
-        destroy);
+    const auto image =
+        capture({column * glyphWidth, row * glyphHeight, static_cast<int>(text.size()) * glyphWidth, cursorFirstLine});
     if (!image) return false;
     for (std::size_t k = 0; k < text.size(); ++k) {
         const Glyph& glyph = glyphFor(text[k]);
@@ -79,6 +82,22 @@ bool CellReader::shows(int row, int column, std::u32string_view text) {
             }
     }
     return true;
+}
+
+std::vector<unsigned long> CellReader::pixels(const Rect& area) {
+    const auto image = capture(area);
+    if (!image) return {};
+    std::vector<unsigned long> values;
+    values.reserve(static_cast<std::size_t>(area.width * area.height));
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x) values.push_back(XGetPixel(image.get(), x, y));
+    return values;
+}
+
+std::optional<std::pair<int, int>> CellReader::size() {
+    XWindowAttributes a;
+    if (!display_ || !window_ || !XGetWindowAttributes(display_, window_, &a)) return std::nullopt;
+    return std::pair{a.width, a.height};
 }
 
 }  // namespace dravik::bench

@@ -1,16 +1,26 @@
-// Cheap partial reads of the program's window: one cell or a few cells of a
-// row, straight from the X server, without decoding the whole screen.
+// Cheap partial reads of a window: one cell or a few cells of a row, straight
+// from the X server, without decoding the whole screen.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tests/window/window_harness.h"
 
+struct _XImage;
+
 namespace dravik::bench {
+
+// A rectangle of a window, in pixels from its top left corner.
+struct Rect {
+    int x, y, width, height;
+};
 
 class CellReader {
 public:
@@ -31,7 +41,17 @@ public:
     // Whether cell (row, column) is blank, the cursor's lines left out.
     bool blank(int row, int column) { return shows(row, column, U" "); }
 
+    // The pixel values of `area`, row by row; none when the window cannot be read.
+    std::vector<unsigned long> pixels(const Rect& area);
+    // The window's width and height inside its border.
+    std::optional<std::pair<int, int>> size();
+
 private:
+    struct ImageDeleter {
+        void operator()(_XImage* image) const;
+    };
+    std::unique_ptr<_XImage, ImageDeleter> capture(const Rect& area);
+
     Display* display_ = nullptr;
     XWindow window_ = 0;
 };

@@ -9,10 +9,13 @@ namespace dravik::bench {
 
 using Clock = std::chrono::steady_clock;
 
+// One row of the table: the game's figure and, where they are measured the
+// same way, xterm's and the floor program's, and the game's over xterm's.
 struct Figure {
     std::string measure;
-    std::string value;
-    std::string target;  // empty when the figure has none
+    std::string value;  // the game's
+    std::string xterm = {}, floor = {}, ratio = {};  // empty where not measured
+    std::string target = {};                          // empty when the figure has none
     bool met = true;
 };
 

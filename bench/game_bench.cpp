@@ -110,16 +110,20 @@ std::vector<Figure> gameFigures(const Settings& settings) {
     test::TempFolder folder("dravik2-bench");
     std::vector<Figure> figures;
     const double turns = turnsPerSecond(folder.path(), settings.quick ? 300ms : 3s);
-    figures.push_back({"Game turns per second (console, no window)", fixed(turns, 0), "", true});
+    figures.push_back({.measure = "Game turns per second (console, no window)", .value = fixed(turns, 0)});
 
     const int games = settings.quick ? 20000 : 50000;
     const std::string over = ", mean of " + std::to_string(games) + " games";
     const Draws draws = drawGames(folder.path(), games);
     const bool near = std::abs(draws.meanAttempts - expectedAttempts) <= attemptTolerance * expectedAttempts;
-    figures.push_back({"drawCard attempts per game" + over, fixed(draws.meanAttempts, 1), "135 within 3 %", near});
-    figures.push_back({"drawCard attempts in the longest game", std::to_string(draws.mostAttempts), "", true});
-    figures.push_back({"drawCard time per game, mean", fixed(draws.meanMicroseconds, 1) + " us", "", true});
-    figures.push_back({"drawCard time per game, slowest", fixed(draws.slowestMicroseconds, 1) + " us", "", true});
+    figures.push_back({.measure = "drawCard attempts per game" + over,
+                       .value = fixed(draws.meanAttempts, 1),
+                       .target = "135 within 3 %",
+                       .met = near});
+    figures.push_back({.measure = "drawCard attempts in the longest game", .value = std::to_string(draws.mostAttempts)});
+    figures.push_back({.measure = "drawCard time per game, mean", .value = fixed(draws.meanMicroseconds, 1) + " us"});
+    figures.push_back(
+        {.measure = "drawCard time per game, slowest", .value = fixed(draws.slowestMicroseconds, 1) + " us"});
     return figures;
 }
 

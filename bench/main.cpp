@@ -1,6 +1,8 @@
 // The benchmark: how fast a typed key shows, what the program costs while it
-// waits, how fast it opens and how much memory it holds, in its window; and on
-// a console without a window, how fast the game plays and what a draw costs.
+// waits, how fast it opens and how much memory it holds, in its window and
+// beside the same figures of xterm and of a bare Xlib window in the same run;
+// and on a console without a window, how fast the game plays and what a draw
+// costs.
 //
 //   dravik2_bench [--short]
 //
@@ -46,21 +48,43 @@ std::string loadAverage() {
     return one.empty() ? "?" : one;
 }
 
+// A Markdown table; the columns of figures are aligned right.
 void printTable(const std::vector<Figure>& figures) {
-    std::size_t measureWidth = 7, valueWidth = 5, targetWidth = 6;
-    for (const Figure& f : figures) {
-        measureWidth = std::max(measureWidth, f.measure.size());
-        valueWidth = std::max(valueWidth, f.value.size());
-        targetWidth = std::max(targetWidth, f.target.size());
-    }
-    const auto row = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
-        std::printf("| %-*s | %*s | %-*s | %-6s |\n", static_cast<int>(measureWidth), a.c_str(),
-                    static_cast<int>(valueWidth), b.c_str(), static_cast<int>(targetWidth), c.c_str(), d.c_str());
+    struct Column {
+        std::string head;
+        bool right;
+        std::string Figure::*field;
     };
-    row("Measure", "Value", "Target", "");
-    std::printf("|%s|%s:|%s|--------|\n", std::string(measureWidth + 2, '-').c_str(),
-                std::string(valueWidth + 1, '-').c_str(), std::string(targetWidth + 2, '-').c_str());
-    for (const Figure& f : figures) row(f.measure, f.value, f.target, f.target.empty() ? "" : f.met ? "met" : "missed");
+    const std::vector<Column> columns = {
+        {"Measure", false, &Figure::measure}, {"dravik2", true, &Figure::value}, {"xterm", true, &Figure::xterm},
+        {"floor", true, &Figure::floor},      {"x xterm", true, &Figure::ratio}, {"Target", false, &Figure::target},
+    };
+    std::vector<std::vector<std::string>> rows = {{}};
+    for (const Column& c : columns) rows[0].push_back(c.head);
+    rows[0].push_back("");
+    for (const Figure& f : figures) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (const Column& c : columns) row.push_back(f.*c.field);
+        row.push_back(f.target.empty() ? "" : f.met ? "met" : "missed");
+    }
+    std::vector<int> widths(rows[0].size(), 6);
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], static_cast<int>(row[i].size()));
+    const auto print = [&](const std::vector<std::string>& row) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const bool right = i < columns.size() && columns[i].right;
+            std::printf("| %*s ", right ? widths[i] : -widths[i], row[i].c_str());
+        }
+        std::printf("|\n");
+    };
+    print(rows[0]);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const bool right = i < columns.size() && columns[i].right;
+        std::printf("|%s%s", std::string(static_cast<std::size_t>(widths[i]) + (right ? 1 : 2), '-').c_str(),
+                    right ? ":" : "");
+    }
+    std::printf("|\n");
+    for (std::size_t r = 1; r < rows.size(); ++r) print(rows[r]);
 }
 
 int run(int argc, char** argv) {

@@ -1,9 +1,6 @@
 #include "bench/process_stats.h"
 
-#include <unistd.h>
-
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace dravik::bench {
@@ -22,34 +19,16 @@ std::optional<long long> statusField(const fs::path& status, std::string_view na
 
 }  // namespace
 
-std::optional<ProcessSample> sampleProcess(pid_t pid) {
-    const fs::path proc = "/proc/" + std::to_string(pid);
-    std::ifstream stat(proc / "stat");
-    std::string text;
-    if (!std::getline(stat, text)) return std::nullopt;
-    // The command name may hold blanks and parentheses: fields count from the last ')'.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int n = 3; fields >> field; ++n) {  // field 3 is the state
-        if (n == 14) utime = std::stoll(field);
-        if (n == 15) {
-            stime = std::stoll(field);
-            break;
-        }
-    }
-    ProcessSample sample;
-    sample.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+std::optional<long long> contextSwitches(pid_t pid) {
     std::error_code error;
-    for (const auto& task : fs::directory_iterator(proc / "task", error)) {
+    long long switches = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         const auto voluntary = statusField(task.path() / "status", "voluntary_ctxt_switches");
         const auto involuntary = statusField(task.path() / "status", "nonvoluntary_ctxt_switches");
-        if (voluntary && involuntary) sample.contextSwitches += *voluntary + *involuntary;
+        if (voluntary && involuntary) switches += *voluntary + *involuntary;
     }
     if (error) return std::nullopt;
-    return sample;
+    return switches;
 }
 
 std::optional<double> runSeconds(pid_t pid) {

@@ -8,12 +8,8 @@
 
 namespace dravik::bench {
 
-struct ProcessSample {
-    double cpuSeconds = 0;        // user and system time of all its threads
-    long long contextSwitches = 0;  // voluntary and involuntary, all threads
-};
-
-std::optional<ProcessSample> sampleProcess(pid_t pid);
+// The context switches of all its threads, voluntary and involuntary.
+std::optional<long long> contextSwitches(pid_t pid);
 // The time all its threads have run on a CPU, to the nanosecond (schedstat).
 std::optional<double> runSeconds(pid_t pid);
 // The peak resident set size (VmHWM) in KiB.

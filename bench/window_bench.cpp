@@ -1,7 +1,10 @@
-// The figures of the real program in its window, read back from the X server.
+// The figures of the real program in its window, read back from the X server,
+// beside the same figures of xterm and of the floor program.
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "bench/cell_reader.h"
 #include "bench/figures.h"
+#include "bench/peers.h"
 #include "bench/process_stats.h"
 #include "tests/window/window_harness.h"
 
@@ -28,11 +32,14 @@ constexpr int promptLength = static_cast<int>(promptCells.size());
 constexpr int longestAnswer = 30;
 // A pause before each key, so every key finds the program asleep, as typing does.
 constexpr auto pauseBeforeKey = 3ms;
+// Keys go to the programs in turn, this many to each, so that all of them
+// meet the same moments of a busy machine.
+constexpr int keyBlock = 40;
 constexpr auto echoDeadline = 2s;
 constexpr auto startDeadline = 10s;
 
 struct Plan {
-    int keys;
+    int keys;  // to each program
     std::chrono::seconds idle;
     int starts;
     int answers;  // answers given in the session of play
@@ -73,53 +80,170 @@ struct Program {
         std::tie(promptRow, promptColumn) = screen.find("accept(y/n)?");
         promptColumn += promptLength;
         require(reader.connect(settings.display), "cannot connect to display " + settings.display);
-        const auto window = reader.findWindow(pid);
-        require(window.has_value(), "cannot find the program's window");
-        reader.use(*window);
+        const auto mapped = reader.findWindow(pid);
+        require(mapped.has_value(), "cannot find the program's window");
+        window = *mapped;
+        reader.use(window);
     }
 
     WindowProgram program;
     CellReader reader;
     pid_t pid = 0;
+    XWindow window = 0;
     int promptRow = 0, promptColumn = 0;  // where the answer's first character goes
 };
 
-// Reads until the cell shows what it should; the time of the read that showed it.
-double msUntilShown(CellReader& reader, int row, int column, std::u32string_view expected, Clock::time_point sent) {
+// Letters typed one after another and Backspaced again, so the line stays short.
+class Typing {
+public:
+    struct Key {
+        std::optional<char> letter;  // none for a Backspace
+        int column;                  // of the letter, or of the blank a Backspace leaves
+    };
+    Key next() {
+        if (typed_ == longestAnswer) typing_ = false;
+        if (typed_ == 0) typing_ = true;
+        const char letter = static_cast<char>('a' + count_++ % 26);
+        if (typing_) return {letter, typed_++};
+        return {std::nullopt, --typed_};
+    }
+    Key erase() { return {std::nullopt, --typed_}; }
+    int typed() const { return typed_; }
+
+private:
+    int typed_ = 0, count_ = 0;
+    bool typing_ = true;
+};
+
+// A key, and one read of the window that tells whether it shows yet.
+struct Keystroke {
+    Tap tap;
+    std::function<bool()> shown;
+};
+
+// A program that keys are typed at.
+class KeyTarget {
+public:
+    explicit KeyTarget(WindowProgram& keyboard) : keyboard_(keyboard) {}
+    virtual ~KeyTarget() = default;
+    virtual std::string name() const = 0;
+    virtual XWindow window() const = 0;
+    // The next key. A read it makes to tell the change comes before the pause
+    // ahead of the key, as the last read of the key before does.
+    virtual Keystroke next() = 0;
+
+protected:
+    Tap tapFor(char c) { return keyboard_.tapsFor(std::string(1, c)).front(); }
+    WindowProgram& keyboard_;
+};
+
+class GameKeys final : public KeyTarget {
+public:
+    explicit GameKeys(Program& game) : KeyTarget(game.program), game_(game) {}
+    std::string name() const override { return "dravik2"; }
+    XWindow window() const override { return game_.window; }
+    Keystroke next() override { return keystroke(typing_.next()); }
+    // Backspaces the last letter left, so the answer is empty again.
+    Keystroke erase() { return keystroke(typing_.erase()); }
+    int typed() const { return typing_.typed(); }
+
+private:
+    Keystroke keystroke(const Typing::Key& key) {
+        CellReader& reader = game_.reader;
+        const int row = game_.promptRow, column = game_.promptColumn + key.column;
+        if (!key.letter) return {tapFor('\b'), [&reader, row, column] { return reader.blank(row, column); }};
+        return {tapFor(*key.letter), [&reader, row, column, expected = std::u32string(1, *key.letter)] {
+                    return reader.shows(row, column, expected);
+                }};
+    }
+
+    Program& game_;
+    Typing typing_;
+};
+
+// xterm draws its cursor as a block over the whole cell, blinking: over an
+// empty cell it is one colour in either phase. So a letter shows once its
+// cell differs from before the key and holds two colours, and a Backspace
+// once the cell is one colour again.
+class XtermKeys final : public KeyTarget {
+public:
+    XtermKeys(Peer& xterm, WindowProgram& keyboard) : KeyTarget(keyboard), xterm_(xterm) {
+        const auto size = xterm.reader.size();
+        require(size.has_value(), "cannot read the size of xterm's window");
+        const auto grid = gridOf(*size);
+        require(grid.has_value(), "xterm's window of " + std::to_string(size->first) + "x" +
+                                      std::to_string(size->second) + " holds no 80x25 cells");
+        grid_ = *grid;
+    }
+    std::string name() const override { return "xterm"; }
+    XWindow window() const override { return xterm_.window; }
+    Keystroke next() override {
+        const Typing::Key key = typing_.next();
+        CellReader& reader = xterm_.reader;
+        const Rect cell = grid_.cell(0, key.column);  // cat's line is xterm's first
+        if (!key.letter) return {tapFor('\b'), [&reader, cell] { return oneColour(reader.pixels(cell)); }};
+        std::vector<unsigned long> before = reader.pixels(cell);
+        require(!before.empty(), "cannot read xterm's window");
+        return {tapFor(*key.letter), [&reader, cell, before = std::move(before)] {
+                    const std::vector<unsigned long> now = reader.pixels(cell);
+                    return !now.empty() && now != before && !oneColour(now);
+                }};
+    }
+
+private:
+    Peer& xterm_;
+    CellGrid grid_{};
+    Typing typing_;
+};
+
+class FloorKeys final : public KeyTarget {
+public:
+    FloorKeys(Peer& floor, WindowProgram& keyboard) : KeyTarget(keyboard), floor_(floor) {}
+    std::string name() const override { return "the floor program"; }
+    XWindow window() const override { return floor_.window; }
+    Keystroke next() override {
+        CellReader& reader = floor_.reader;
+        std::vector<unsigned long> before = reader.pixels(floorCell);
+        require(!before.empty(), "cannot read the floor program's window");
+        return {tapFor(static_cast<char>('a' + count_++ % 26)), [&reader, before = std::move(before)] {
+                    const std::vector<unsigned long> now = reader.pixels(floorCell);
+                    return !now.empty() && now != before;
+                }};
+    }
+
+private:
+    Peer& floor_;
+    int count_ = 0;
+};
+
+// Sends the key after the pause and reads until it shows; the time of the read that showed it.
+double msUntilShown(WindowProgram& keyboard, const KeyTarget& target, const Keystroke& key) {
+    std::this_thread::sleep_for(pauseBeforeKey);
+    const auto sent = Clock::now();
+    keyboard.tap(key.tap);
     for (;;) {
-        const bool shown = reader.shows(row, column, expected);
+        const bool shown = key.shown();
         const auto now = Clock::now();
         if (shown) return milliseconds(now - sent);
-        require(now - sent < echoDeadline, "a typed key never showed in the window");
+        require(now - sent < echoDeadline, "a key typed at " + target.name() + " never showed in its window");
     }
 }
 
-// Types letters and Backspaces them again at the prompt, timing each echo.
-std::vector<double> keyToScreen(Program& p, int keys) {
-    const Tap backspace = p.program.tapsFor("\b").front();
-    std::vector<double> samples;
-    int typed = 0;
-    bool typing = true;
-    for (int i = 0; i < keys || typed > 0; ++i) {
-        if (typed == longestAnswer || i >= keys) typing = false;
-        if (typed == 0) typing = true;
-        Tap tap = backspace;
-        std::u32string expected = U" ";
-        int column;
-        if (typing) {
-            const char letter = static_cast<char>('a' + i % 26);
-            tap = p.program.tapsFor(std::string(1, letter)).front();
-            expected = static_cast<char32_t>(letter);
-            column = p.promptColumn + typed++;
-        } else {
-            column = p.promptColumn + --typed;
+// `keys` keys to each target, a block to each in turn; the times of each target's keys.
+std::vector<std::vector<double>> keyToScreen(WindowProgram& keyboard, const std::vector<KeyTarget*>& targets,
+                                             int keys) {
+    std::vector<std::vector<double>> samples(targets.size());
+    for (int sent = 0; sent < keys; sent += keyBlock)
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+            keyboard.focus(targets[t]->window());
+            // The first key after the keyboard moves to another window shows
+            // about half a millisecond later than the rest, in all three
+            // programs alike. A typist at one window never meets that, so
+            // this key is typed but not counted.
+            msUntilShown(keyboard, *targets[t], targets[t]->next());
+            for (int k = sent; k < std::min(keys, sent + keyBlock); ++k)
+                samples[t].push_back(msUntilShown(keyboard, *targets[t], targets[t]->next()));
         }
-        std::this_thread::sleep_for(pauseBeforeKey);
-        const auto sent = Clock::now();
-        p.program.tap(tap);
-        const double ms = msUntilShown(p.reader, p.promptRow, column, expected, sent);
-        if (i < keys) samples.push_back(ms);
-    }
     return samples;
 }
 
@@ -138,16 +262,26 @@ struct Idle {
     double wakeUpsPerSecond;
 };
 
-Idle idleCost(Program& p, std::chrono::seconds span) {
-    std::this_thread::sleep_for(1s);  // the last echo and its cursor settle first
-    const auto before = sampleProcess(p.pid);
+// A program waiting for a key with the keyboard on its window, so that its cursor blinks.
+Idle idleCost(WindowProgram& keyboard, XWindow window, pid_t pid, std::chrono::seconds span) {
+    keyboard.focus(window);
+    std::this_thread::sleep_for(1s);  // the last echo and the change of focus settle first
+    const auto ranBefore = runSeconds(pid);
+    const auto switchesBefore = contextSwitches(pid);
     const auto start = Clock::now();
     std::this_thread::sleep_for(span);
-    const auto after = sampleProcess(p.pid);
+    const auto ranAfter = runSeconds(pid);
+    const auto switchesAfter = contextSwitches(pid);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    require(before && after, "cannot read the program's /proc entries");
-    return {100 * (after->cpuSeconds - before->cpuSeconds) / seconds,
-            static_cast<double>(after->contextSwitches - before->contextSwitches) / seconds};
+    require(ranBefore && switchesBefore && ranAfter && switchesAfter, "cannot read the /proc entries of a program");
+    return {100 * (*ranAfter - *ranBefore) / seconds,
+            static_cast<double>(*switchesAfter - *switchesBefore) / seconds};
+}
+
+double peakMib(pid_t pid) {
+    const auto kib = peakResidentKib(pid);
+    require(kib.has_value(), "cannot read the peak resident size of a program");
+    return static_cast<double>(*kib) / 1024;
 }
 
 // Plays through the window: "y" or "n" at each prompt, Shift at each key
@@ -155,6 +289,7 @@ Idle idleCost(Program& p, std::chrono::seconds span) {
 void playSession(Program& p, int answers) {
     std::mt19937 random(7);
     Screen screen;
+    p.program.focusWindow();
     require(p.program.waitForScreen(promptReady, echoDeadline, screen), "not at a prompt:\n" + screen.dump());
     for (int given = 0; given < answers;) {
         const bool keyWait = atKeyWait(screen);
@@ -178,50 +313,177 @@ void playSession(Program& p, int answers) {
 }
 
 struct StartUps {
-    std::vector<double> ms;     // from the fork to the first read that shows it
+    std::vector<double> ms;     // from the fork to the first read that shows its first text
     std::vector<double> cpuMs;  // the time the program ran on a CPU by then
 };
 
-// From the fork of the program to the first read that shows its whole first
-// status screen (its prompt, the last row printed, is on the screen).
-StartUps startUps(const Settings& settings, int starts, int promptRow) {
+// Polls, from the fork at `started`, for the window of the process that
+// `pidOf` finds, until `shows` holds for it.
+void timeStartUp(Clock::time_point started, const std::function<std::optional<pid_t>()>& pidOf, CellReader& reader,
+                 const std::function<bool()>& shows, const std::string& name, StartUps& samples) {
+    std::optional<pid_t> pid;
+    std::optional<XWindow> window;
+    for (;;) {
+        require(Clock::now() - started < startDeadline, name + " did not show its first text");
+        if (!pid) {
+            pid = pidOf();
+        } else if (!window) {
+            if ((window = reader.findWindow(*pid))) reader.use(*window);
+        } else if (shows()) {
+            samples.ms.push_back(milliseconds(Clock::now() - started));
+            const auto ran = runSeconds(*pid);
+            require(ran.has_value(), "cannot read the /proc entries of " + name);
+            samples.cpuMs.push_back(1000 * *ran);
+            return;
+        }
+        std::this_thread::sleep_for(200us);
+    }
+}
+
+// The game's first text is its whole first status screen: its prompt, the
+// last row printed, is on the screen.
+void gameStartUp(const Settings& settings, CellReader& reader, int promptRow, StartUps& samples) {
+    WindowProgram program;
+    require(program.connect(settings.display), "cannot connect to display " + settings.display);
+    require(program.start(binary), "cannot start " + binary.string());
+    const auto started = Clock::now();
+    const fs::path executable = program.folder() / binary.filename();
+    timeStartUp(
+        started, [&] { return childRunning(executable); }, reader,
+        [&] { return reader.shows(promptRow, 0, promptCells); }, "the program", samples);
+    std::string problem;
+    require(program.waitForWindow(startDeadline, problem), problem);
+    Screen screen;
+    require(program.waitForScreen([](const Screen& s) { return s.find("dravik 2 game:").first == 0 && promptReady(s); },
+                                  startDeadline, screen),
+            "the first screen is not a status screen:\n" + screen.dump());
+    program.closeWindow();
+    require(program.waitForExit(startDeadline) == 0, "the program did not end with code 0 when closed");
+}
+
+// xterm's first text is the letter its child prints, in the top left cell.
+void xtermStartUp(const Settings& settings, CellReader& reader, StartUps& samples) {
+    ChildProcess xterm(xtermPrinting(), settings.display);
+    const auto started = Clock::now();
+    std::optional<CellGrid> grid;
+    const auto shows = [&] {
+        if (!grid) {
+            const auto size = reader.size();
+            if (size) grid = gridOf(*size);
+            require(grid.has_value(), "xterm's window holds no 80x25 cells");
+        }
+        const std::vector<unsigned long> cell = reader.pixels(grid->cell(0, 0));
+        return !cell.empty() && !oneColour(cell);
+    };
+    timeStartUp(started, [&] { return std::optional{xterm.pid()}; }, reader, shows, "xterm", samples);
+}
+
+// The floor's first text is its cell drawn white.
+void floorStartUp(const Settings& settings, CellReader& reader, StartUps& samples) {
+    ChildProcess floor(floorProgram(), settings.display);
+    const auto started = Clock::now();
+    const auto shows = [&] {
+        const std::vector<unsigned long> cell = reader.pixels(floorCell);
+        return oneColour(cell) && cell[0] != 0;
+    };
+    timeStartUp(started, [&] { return std::optional{floor.pid()}; }, reader, shows, "the floor program", samples);
+}
+
+std::string msText(double ms) { return fixed(ms, 3) + " ms"; }
+std::string startText(double ms) { return fixed(ms, 1) + " ms"; }
+std::string percentText(double percent) { return fixed(percent, 3) + " %"; }
+std::string perSecondText(double count) { return fixed(count, 1); }
+std::string mibText(double mib) { return fixed(mib, 1) + " MiB"; }
+
+struct Measured {
+    double game;
+    std::optional<double> xterm = {}, floor = {};
+};
+
+// A figure of the game beside xterm's and the floor's; with `most`, the
+// game's may be at most that many times xterm's.
+Figure compared(std::string measure, const Measured& m, std::string (*text)(double),
+                std::optional<double> most = std::nullopt) {
+    Figure f{.measure = std::move(measure), .value = text(m.game)};
+    if (m.floor) f.floor = text(*m.floor);
+    if (!m.xterm) return f;
+    f.xterm = text(*m.xterm);
+    // Judged as printed, to two places, as the targets are given; none when xterm's figure is zero.
+    const auto ratio = *m.xterm > 0 ? std::optional{std::round(100 * m.game / *m.xterm) / 100} : std::nullopt;
+    f.ratio = ratio ? fixed(*ratio, 2) : "-";
+    if (most) {
+        f.target = "<= " + fixed(*most, 2) + " x xterm";
+        f.met = ratio ? *ratio <= *most : m.game <= 0;
+    }
+    return f;
+}
+
+// Keys, the cost of waiting and memory, with the three programs open side by
+// side; gives the game's prompt row.
+int sideBySide(const Settings& settings, const Plan& plan, std::vector<Figure>& figures) {
+    // The game's window opens last and so lies over xterm's, not under it.
+    Peer xterm(settings, "xterm", xtermEchoing());
+    Peer floor(settings, "the floor program", floorProgram());
+    Program game(settings);
+    WindowProgram& keyboard = game.program;
+
+    GameKeys gameKeys(game);
+    XtermKeys xtermKeys(xterm, keyboard);
+    FloorKeys floorKeys(floor, keyboard);
+    const auto keys = keyToScreen(keyboard, {&gameKeys, &xtermKeys, &floorKeys}, plan.keys);
+    keyboard.focus(game.window);
+    while (gameKeys.typed() > 0) msUntilShown(keyboard, gameKeys, gameKeys.erase());
+    const std::vector<double> reads = bareReads(game, 200);
+
+    const auto keyFigure = [&](double p) {
+        return Measured{percentile(keys[0], p), percentile(keys[1], p), percentile(keys[2], p)};
+    };
+    const Measured median = keyFigure(50);
+    figures.push_back(
+        compared("Key to screen, median (" + std::to_string(plan.keys) + " keys each)", median, msText, 0.85));
+    const double overFloor = median.game - *median.floor;
+    figures.push_back({.measure = "Key to screen, median over the floor's",
+                       .value = msText(overFloor),
+                       .target = "<= 0.05 ms",
+                       .met = overFloor <= 0.05});
+    figures.push_back(compared("Key to screen, 95th percentile", keyFigure(95), msText));
+    figures.push_back(compared("Key to screen, 99th percentile", keyFigure(99), msText, 1.0));
+    figures.push_back({.measure = "Bare read of one cell, median", .value = msText(percentile(reads, 50))});
+
+    const Idle gameIdle = idleCost(keyboard, game.window, game.pid, plan.idle);
+    const Idle xtermIdle = idleCost(keyboard, xterm.window, xterm.process.pid(), plan.idle);
+    const std::string waiting = " (" + std::to_string(plan.idle.count()) + " s waiting for a key)";
+    figures.push_back(compared("Idle CPU, share of one core" + waiting, {gameIdle.cpuPercent, xtermIdle.cpuPercent},
+                               percentText, 0.15));
+    figures.push_back(compared("Idle wake-ups per second", {gameIdle.wakeUpsPerSecond, xtermIdle.wakeUpsPerSecond},
+                               perSecondText, 0.15));
+
+    const double xtermPeak = peakMib(xterm.process.pid()), floorPeak = peakMib(floor.process.pid());
+    playSession(game, plan.answers);
+    figures.push_back(compared("Peak resident memory (dravik2: " + std::to_string(plan.answers) + " answers played)",
+                               {peakMib(game.pid), xtermPeak, floorPeak}, mibText, 1.06));
+    game.program.closeWindow();
+    require(game.program.waitForExit(startDeadline) == 0, "the program did not end with code 0 when closed");
+    return game.promptRow;
+}
+
+// Each program started again and again, one after the other, each alone on the screen.
+void startUpFigures(const Settings& settings, const Plan& plan, int promptRow, std::vector<Figure>& figures) {
     CellReader reader;
     require(reader.connect(settings.display), "cannot connect to display " + settings.display);
-    StartUps samples;
-    for (int i = 0; i < starts; ++i) {
-        WindowProgram program;
-        require(program.connect(settings.display), "cannot connect to display " + settings.display);
-        require(program.start(binary), "cannot start " + binary.string());
-        const auto started = Clock::now();
-        const fs::path executable = program.folder() / binary.filename();
-        std::optional<pid_t> pid;
-        std::optional<XWindow> window;
-        for (;;) {
-            const auto now = Clock::now();
-            require(now - started < startDeadline, "the program did not show its first status screen");
-            if (!pid) {
-                pid = childRunning(executable);
-            } else if (!window) {
-                if ((window = reader.findWindow(*pid))) reader.use(*window);
-            } else if (reader.shows(promptRow, 0, promptCells)) {
-                samples.ms.push_back(milliseconds(Clock::now() - started));
-                const auto ran = runSeconds(*pid);
-                require(ran.has_value(), "cannot read the program's /proc entries");
-                samples.cpuMs.push_back(1000 * *ran);
-                break;
-            }
-            std::this_thread::sleep_for(200us);
-        }
-        std::string problem;
-        require(program.waitForWindow(startDeadline, problem), problem);
-        Screen screen;
-        require(program.waitForScreen([](const Screen& s) { return s.find("dravik 2 game:").first == 0 && promptReady(s); },
-                                      startDeadline, screen),
-                "the first screen is not a status screen:\n" + screen.dump());
-        program.closeWindow();
-        require(program.waitForExit(startDeadline) == 0, "the program did not end with code 0 when closed");
+    StartUps game, xterm, floor;
+    for (int i = 0; i < plan.starts; ++i) {
+        gameStartUp(settings, reader, promptRow, game);
+        xtermStartUp(settings, reader, xterm);
+        floorStartUp(settings, reader, floor);
     }
-    return samples;
+    const auto figure = [&](std::vector<double> StartUps::*samples, double p) {
+        return Measured{percentile(game.*samples, p), percentile(xterm.*samples, p), percentile(floor.*samples, p)};
+    };
+    figures.push_back(compared("Start-up to first text, median of " + std::to_string(plan.starts),
+                               figure(&StartUps::ms, 50), startText, 0.42));
+    figures.push_back(compared("Start-up, slowest", figure(&StartUps::ms, 100), startText));
+    figures.push_back(compared("Start-up, CPU time used by then, median", figure(&StartUps::cpuMs, 50), startText));
 }
 
 }  // namespace
@@ -229,40 +491,8 @@ StartUps startUps(const Settings& settings, int starts, int promptRow) {
 std::vector<Figure> windowFigures(const Settings& settings) {
     const Plan plan = planFor(settings);
     std::vector<Figure> figures;
-
-    Program program(settings);
-    const std::vector<double> keys = keyToScreen(program, plan.keys);
-    const std::vector<double> reads = bareReads(program, 200);
-    const std::string over = " (" + std::to_string(keys.size()) + " keys)";
-    const double median = percentile(keys, 50), p95 = percentile(keys, 95), p99 = percentile(keys, 99);
-    figures.push_back({"Key to screen, median" + over, fixed(median, 3) + " ms", "<= 1 ms", median <= 1});
-    figures.push_back({"Key to screen, 95th percentile", fixed(p95, 3) + " ms", "", true});
-    figures.push_back({"Key to screen, 99th percentile", fixed(p99, 3) + " ms", "<= 3 ms", p99 <= 3});
-    figures.push_back({"Bare read of one cell, median", fixed(percentile(reads, 50), 3) + " ms", "", true});
-
-    const Idle idle = idleCost(program, plan.idle);
-    const std::string at = " (" + std::to_string(plan.idle.count()) + " s at the prompt)";
-    figures.push_back({"Idle CPU, share of one core" + at, fixed(idle.cpuPercent, 3) + " %", "<= 0.3 %",
-                       idle.cpuPercent <= 0.3});
-    figures.push_back({"Idle wake-ups per second", fixed(idle.wakeUpsPerSecond, 1), "<= 10",
-                       idle.wakeUpsPerSecond <= 10});
-
-    playSession(program, plan.answers);
-    const auto peak = peakResidentKib(program.pid);
-    require(peak.has_value(), "cannot read the program's peak resident size");
-    const double peakMib = static_cast<double>(*peak) / 1024;
-    figures.push_back({"Peak resident memory (" + std::to_string(plan.answers) + " answers played)",
-                       fixed(peakMib, 1) + " MiB", "<= 16 MiB", peakMib <= 16});
-    program.program.closeWindow();
-    require(program.program.waitForExit(startDeadline) == 0, "the program did not end with code 0 when closed");
-
-    const StartUps starts = startUps(settings, plan.starts, program.promptRow);
-    const double start = percentile(starts.ms, 50);
-    figures.push_back({"Start-up to first status screen, median of " + std::to_string(starts.ms.size()),
-                       fixed(start, 1) + " ms", "<= 50 ms", start <= 50});
-    figures.push_back({"Start-up, slowest", fixed(percentile(starts.ms, 100), 1) + " ms", "", true});
-    figures.push_back({"Start-up, CPU time the program used, median", fixed(percentile(starts.cpuMs, 50), 1) + " ms",
-                       "", true});
+    const int promptRow = sideBySide(settings, plan, figures);
+    startUpFigures(settings, plan, promptRow, figures);
     return figures;
 }
 

@@ -9,9 +9,9 @@ packages=(
   console-setup-linux   # the 8x16 console font embedded at build time
   xfonts-base           # core X fonts that SDL's X11 message box draws with
   googletest libgtest-dev
-  libbenchmark-dev
   xvfb libx11-dev libxtst-dev   # window tests: a virtual display, XTest keys
   clang libclang-rt-14-dev      # fuzzing and sanitizers
+  xterm                         # the benchmark's peer, measured beside the game
 )
 
 missing=()
