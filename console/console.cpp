@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <thread>
 
 #include "console/byte_file.h"
@@ -52,6 +54,11 @@ struct Console::Impl {
         changed.notify_all();
     }
 
+    void endAnswer() {
+        editor.reset();
+        screen.setCursorVisible(false);
+    }
+
     bool isStopped() const {
         const Lock lock(mutex);
         return stopped;
@@ -84,6 +91,12 @@ struct Console::Impl {
     RandomSource random;
     bool stopped = false;
     Waiting waiting = Waiting::None;
+    // The answer being read, while readAnswer runs. A key that comes while the
+    // game waits for one is edited in at once by the thread that brings it, so
+    // its echo needs no hand-over to the game's thread: only the steps that
+    // end the wait (Enter, the bell's pause) wake the game.
+    std::optional<LineEditor> editor;
+    std::optional<LineEditor::Step> handedStep;
     std::shared_ptr<const std::function<void()>> listener;
 
     ByteFile file;
@@ -126,25 +139,30 @@ std::string Console::readAnswer() {
     Lock lock(impl.mutex);
     impl.throwIfStopped();
     impl.screen.setCursorVisible(true);
-    LineEditor editor(impl.screen);
+    impl.editor.emplace(impl.screen);
     for (;;) {
         impl.announce(lock);
-        while (!impl.stopped && impl.keyboard.empty()) impl.block(lock, Impl::Waiting::Answer);
+        while (!impl.stopped && impl.keyboard.empty() && !impl.handedStep) {
+            impl.block(lock, Impl::Waiting::Answer);
+        }
         impl.waiting = Impl::Waiting::None;
         if (impl.stopped) {
-            impl.screen.setCursorVisible(false);
+            impl.handedStep.reset();
+            impl.endAnswer();
             throw ConsoleStopped{};
         }
-        const LineEditor::Step step = editor.press(*impl.keyboard.pop());
+        const LineEditor::Step step = impl.handedStep ? *std::exchange(impl.handedStep, std::nullopt)
+                                                      : impl.editor->press(*impl.keyboard.pop());
         if (step == LineEditor::Step::Done) break;
         if (step == LineEditor::Step::Pause) {
             impl.announce(lock);
             impl.changed.wait_for(lock, std::chrono::milliseconds(250), [&] { return impl.stopped; });
         }
     }
-    impl.screen.setCursorVisible(false);
+    std::string answer = impl.editor->answer();
+    impl.endAnswer();
     impl.announce(lock);
-    return editor.answer();
+    return answer;
 }
 
 void Console::waitKey() {
@@ -194,15 +212,26 @@ void Console::closeFile() { impl_->file.close(); }
 void HostConsole::keyDown() {
     const Lock lock(impl_->mutex);
     impl_->keyboard.press();
-    if (impl_->waiting == Impl::Waiting::Key) impl_->waiting = Impl::Waiting::None;
+    if (impl_->waiting != Impl::Waiting::Key) return;
+    impl_->waiting = Impl::Waiting::None;
     impl_->changed.notify_all();
 }
 
 void HostConsole::queueKey(Key key) {
-    const Lock lock(impl_->mutex);
-    if (!impl_->keyboard.push(key)) return;
-    if (impl_->waiting == Impl::Waiting::Answer) impl_->waiting = Impl::Waiting::None;
-    impl_->changed.notify_all();
+    auto& impl = *impl_;
+    Lock lock(impl.mutex);
+    // Waiting for an answer means the queue is empty: the key goes in at once.
+    if (impl.waiting == Impl::Waiting::Answer) {
+        const LineEditor::Step step = impl.editor->press(key);
+        if (step != LineEditor::Step::More) {
+            impl.handedStep = step;
+            impl.waiting = Impl::Waiting::None;
+            impl.changed.notify_all();
+        }
+        impl.announce(lock);
+        return;
+    }
+    impl.keyboard.push(key);
 }
 
 void HostConsole::stop() { impl_->stop(); }

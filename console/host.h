@@ -47,7 +47,8 @@ public:
 
     // A key went down (any key, Shift, Ctrl and Alt included): ends a key wait.
     void keyDown();
-    // A key that leaves something in the queue (at most 15 are kept).
+    // A key that leaves something in the queue (at most 15 are kept); while
+    // the game waits for an answer, it is edited into the answer at once.
     void queueKey(Key key);
     // Both at once: what one typed key does.
     void pressKey(Key key) {

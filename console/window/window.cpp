@@ -215,24 +215,27 @@ struct Window::Impl {
             const Uint64 now = SDL_GetTicks64();
             timeout = *blink > now ? static_cast<int>(*blink - now) : 0;
         }
+        bool woken = true, signalled = true;
         if (x11) {
             XFlush(x11);
             // Events that Xlib has already read leave nothing on the connection.
-            if (XEventsQueued(x11, QueuedAlready) == 0) {
-                std::array<pollfd, 3> fds = {{{ConnectionNumber(x11), POLLIN, 0},
-                                              {wakeFd, POLLIN, 0},
-                                              {signalFd, POLLIN, 0}}};
-                poll(fds.data(), fds.size(), timeout);
-            }
+            if (XEventsQueued(x11, QueuedAlready) > 0) return;
+            std::array<pollfd, 3> fds = {{{ConnectionNumber(x11), POLLIN, 0},
+                                          {wakeFd, POLLIN, 0},
+                                          {signalFd, POLLIN, 0}}};
+            if (poll(fds.data(), fds.size(), timeout) <= 0) return;
+            woken = fds[1].revents != 0;
+            signalled = fds[2].revents != 0;
         } else {
             const int limit = timeout < 0 ? signalCheckMilliseconds : std::min(timeout, signalCheckMilliseconds);
             SDL_WaitEventTimeout(nullptr, limit);
         }
-        std::uint64_t count;
-        while (read(wakeFd, &count, sizeof count) > 0) {
+        if (woken) {
+            std::uint64_t count;
+            [[maybe_unused]] const auto drained = read(wakeFd, &count, sizeof count);
         }
         signalfd_siginfo signal;
-        while (read(signalFd, &signal, sizeof signal) > 0) quit = true;
+        if (signalled && read(signalFd, &signal, sizeof signal) > 0) quit = true;
     }
 
     // Called by SDL as it reads each event, on the main thread. Keys for the
