@@ -27,6 +27,10 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::chrono::milliseconds deadline = 10s;
 inline constexpr char32_t enter = 13;
 
+using Lines = std::array<float, lineCount>;
+// The lines at the start of every game.
+inline constexpr Lines startLines = {lineStart, lineStart, lineStart};
+
 // ---- The random source, as the console must compute it. ----------------------
 
 std::uint32_t reseededState(std::uint32_t state, double seed);

@@ -12,8 +12,6 @@ namespace {
 
 using namespace test;
 
-using Lines = std::array<float, lineCount>;
-
 // A state in the middle of a run, card 9 the current card.
 GameState midRun(Lines lines, float deathSkips, float nominalSkips) {
     GameState state;
@@ -65,9 +63,9 @@ TEST(CheckLoss, ALossPrintsItsTextsResetsTheGameAndWaitsForAKey) {
         TestConsole t;
         GameState state = midRun(c.lines, c.deathSkips, c.nominalSkips);
         GameState expected = state;
-        expected.lineValue = {20, 20, 20};
-        expected.deathSkips = 3;
-        expected.nominalSkips = 9;
+        expected.lineValue = startLines;
+        expected.deathSkips = deathSkipsPerGame;
+        expected.nominalSkips = nominalSkipsPerGame;
         expected.cardUsed.fill(0);
         std::vector<std::string> expectedRows = c.texts;
         expectedRows.push_back("you lose");

@@ -18,9 +18,9 @@ using namespace test;
 GameState firstTurn() {
     GameState state;
     state.gameNumber = 1;
-    state.lineValue = {20, 20, 20};
-    state.deathSkips = 3;
-    state.nominalSkips = 9;
+    state.lineValue = startLines;
+    state.deathSkips = deathSkipsPerGame;
+    state.nominalSkips = nominalSkipsPerGame;
     state.cardUsed[0] = 1;
     state.cardSign = {0, 1, 0};
     state.cardAmount = {6, 4, 7};

@@ -14,8 +14,6 @@ namespace {
 
 using namespace test;
 
-using Lines = std::array<float, lineCount>;
-
 struct AnswerCase {
     const char* name;
     Lines lines;
@@ -113,9 +111,9 @@ TEST(CheckDeck, AFullDeckBeginsTheNextGameWithTheScoreCarriedOver) {
     state.cardUsed.fill(1);
     GameState expected = state;
     expected.gameNumber = 5;
-    expected.lineValue = {20, 20, 20};
-    expected.deathSkips = 3;
-    expected.nominalSkips = 9;
+    expected.lineValue = startLines;
+    expected.deathSkips = deathSkipsPerGame;
+    expected.nominalSkips = nominalSkipsPerGame;
     expected.cardUsed.fill(0);
     expected.usedCount = 0;
 

@@ -14,8 +14,6 @@ namespace {
 
 using namespace test;
 
-using Lines = std::array<float, lineCount>;
-
 std::string number(float value) { return " " + std::to_string(static_cast<int>(value)); }
 
 // The status screen and the prompt, for whole values of 0 or more.
@@ -25,13 +23,13 @@ std::vector<std::string> statusScreen(float game, float score, Lines lines, int 
                                      "current lines"};
     for (int i = 0; i < lineCount; ++i) {
         rows.push_back("line " + std::to_string(i + 1) + ":" + number(lines[i]) + " /" +
-                       number(40 - lines[i]));
+                       number(lineTop - lines[i]));
     }
     rows.push_back("______________________");
     rows.push_back("new lines");
     for (int i = 0; i < lineCount; ++i) {
         const LineChange& change = cardTable[card].line[i];
-        rows.push_back("line " + std::to_string(i + 1) + ":" + (change.sign == 1 ? "+" : "-") +
+        rows.push_back("line " + std::to_string(i + 1) + ":" + (change.sign == plusSign ? "+" : "-") +
                        number(change.amount));
     }
     rows.push_back("death skips left:" + number(deathSkips));
@@ -41,7 +39,7 @@ std::vector<std::string> statusScreen(float game, float score, Lines lines, int 
     return rows;
 }
 
-std::vector<std::string> firstScreen(int card) { return statusScreen(1, 0, {20, 20, 20}, card, 3, 9); }
+std::vector<std::string> firstScreen(int card) { return statusScreen(1, 0, startLines, card, deathSkipsPerGame, nominalSkipsPerGame); }
 
 std::vector<std::string> highScoreScreen(float score, float gameNumber) {
     std::vector<std::string> rows = {"hi scores",
@@ -65,9 +63,9 @@ std::vector<std::string> lossScreen(std::vector<std::string> status, const std::
 void expectRunStart(const GameState& state) {
     EXPECT_EQ(state.gameNumber, 1);
     EXPECT_EQ(state.score, 0);
-    EXPECT_EQ(state.lineValue, (Lines{20, 20, 20}));
-    EXPECT_EQ(state.deathSkips, 3);
-    EXPECT_EQ(state.nominalSkips, 9);
+    EXPECT_EQ(state.lineValue, startLines);
+    EXPECT_EQ(state.deathSkips, deathSkipsPerGame);
+    EXPECT_EQ(state.nominalSkips, nominalSkipsPerGame);
 }
 
 using WholeRun = GameRun;
@@ -118,7 +116,7 @@ TEST_F(WholeRun, OtherAnswersShowTheSameCardAgainAndAQuotedYAccepts) {
     answer("\"y\"", 5);
 
     EXPECT_EQ(state.answer, "y");
-    EXPECT_EQ(rows(), statusScreen(1, 3, {14, 24, 13}, 5, 3, 9));
+    EXPECT_EQ(rows(), statusScreen(1, 3, {14, 24, 13}, 5, deathSkipsPerGame, nominalSkipsPerGame));
 }
 
 // Game 1 spends every skip and refuses its 33rd card with no nominal skip
@@ -147,12 +145,12 @@ TEST_F(WholeRun, TheAnswerToAGamesThirtyThirdCardNeverLoses) {
     play(firstTurns(gameOne, 32), gameOne[32].card);
     EXPECT_EQ(rows(), statusScreen(1, 69, {38, 28, 7}, 3, 0, 0));
     play({gameOne[32]}, gameTwo[0].card);
-    EXPECT_EQ(rows(), statusScreen(2, 70, {20, 20, 20}, gameTwo[0].card, 3, 9));
+    EXPECT_EQ(rows(), statusScreen(2, 70, startLines, gameTwo[0].card, deathSkipsPerGame, nominalSkipsPerGame));
 
     play(firstTurns(gameTwo, 32), gameTwo[32].card);
     EXPECT_EQ(rows(), statusScreen(2, 139, {30, 29, 36}, 30, 0, 0));
     play({gameTwo[32]}, 0);
-    EXPECT_EQ(rows(), statusScreen(3, 142, {20, 20, 20}, 0, 3, 9));
+    EXPECT_EQ(rows(), statusScreen(3, 142, startLines, 0, deathSkipsPerGame, nominalSkipsPerGame));
     EXPECT_FALSE(fs::exists(t.highScoreFile()));
 }
 
@@ -223,7 +221,7 @@ TEST_F(WholeRun, KeysTypedAtTheTwoKeyWaitsMakeTheNewRunsFirstAnswer) {
     pressKey(enter);
 
     EXPECT_EQ(state.answer, "n");
-    EXPECT_EQ(rows(), statusScreen(1, 1, {20, 20, 20}, 7, 3, 8));
+    EXPECT_EQ(rows(), statusScreen(1, 1, startLines, 7, deathSkipsPerGame, nominalSkipsPerGame - 1));
 }
 
 }  // namespace
