@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/control_glyphs.h"
 #include "console/line_editor.h"
 #include "console/text_screen.h"
 #include "fuzz/check.h"
