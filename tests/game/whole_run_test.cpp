@@ -218,7 +218,7 @@ TEST_F(WholeRun, KeysTypedAtTheTwoKeyWaitsMakeTheNewRunsFirstAnswer) {
     pressKey(U'n');
     ASSERT_EQ(rows()[13], "press any key to play again");
     drawNext({5, 7});
-    pressKey(enter);
+    pressKey(keyCode::enter);
 
     EXPECT_EQ(state.answer, "n");
     EXPECT_EQ(rows(), statusScreen(1, 1, startLines, 7, deathSkipsPerGame, nominalSkipsPerGame - 1));
