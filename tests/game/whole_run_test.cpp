@@ -8,11 +8,13 @@
 
 #include "game/card_table.h"
 #include "tests/game/game_run.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
+using test::operator<<;
 
 std::string number(float value) { return " " + std::to_string(static_cast<int>(value)); }
 
@@ -97,21 +99,36 @@ TEST_F(WholeRun, TheFirstScreenAndNoFileBeforeALoss) {
     EXPECT_FALSE(fs::exists(t.highScoreFile()));
 }
 
-TEST_F(WholeRun, OtherAnswersShowTheSameCardAgainAndAQuotedYAccepts) {
+struct OtherAnswerCase {
+    const char* name;
+    const char* answer;
+};
+
+const std::vector<OtherAnswerCase> otherAnswers = {
+    {"Y", "Y"}, {"N", "N"}, {"a blank before y", " y"}, {"a blank after y", "y "},
+    {"yes", "yes"}, {"no", "no"}, {"the empty answer", ""},
+};
+
+class AnotherAnswer : public WholeRun, public ::testing::WithParamInterface<OtherAnswerCase> {};
+
+TEST_P(AnotherAnswer, ShowsTheSameCardAgain) {
     start(0);
     const std::vector<std::string> screen = rows();
-    for (const char* other : {"Y", "N", " y", "y ", "yes", "no", ""}) {
-        SCOPED_TRACE(std::string("answer \"") + other + "\"");
-        GameState expected = state;
-        expected.answer = other;
-        const int clockCalls = t.clock.calls();
+    GameState expected = state;
+    expected.answer = GetParam().answer;
+    const int clockCalls = t.clock.calls();
 
-        answer(other);
+    answer(GetParam().answer);
 
-        EXPECT_EQ(rows(), screen);
-        EXPECT_EQ(describe(state), describe(expected));
-        EXPECT_EQ(t.clock.calls(), clockCalls);
-    }
+    EXPECT_EQ(rows(), screen);
+    EXPECT_EQ(describe(state), describe(expected));
+    EXPECT_EQ(t.clock.calls(), clockCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRun, AnotherAnswer, ::testing::ValuesIn(otherAnswers), CaseName());
+
+TEST_F(WholeRun, AQuotedYAccepts) {
+    start(0);
 
     answer("\"y\"", 5);
 
