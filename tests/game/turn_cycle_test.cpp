@@ -16,14 +16,15 @@ namespace {
 using namespace test;
 using test::operator<<;
 
-// The lines and skips an answer meets or leaves; a row that names none has
-// those of a game's start.
+// The lines and skips an answer meets or leaves.
 struct Standing {
     Lines lines = startLines;
     float deathSkips = deathSkipsPerGame;
     float nominalSkips = nominalSkipsPerGame;
 };
 
+// A row names only what differs from the usual: lines and skips as a game
+// starts them, no points, and checkDeck next.
 struct AnswerCase {
     const char* name = "";
     int card = 0;
