@@ -1,7 +1,6 @@
 #include "console/line_editor.h"
 
-#include <array>
-
+#include "console/control_glyphs.h"
 #include "console/utf8.h"
 
 namespace dravik {
@@ -14,24 +13,11 @@ using keyCode::enter;
 using keyCode::tab;
 constexpr std::size_t tabWidth = 8;
 
-constexpr std::array<char32_t, 32> controlGlyphs = {
-    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
-    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
-    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
-    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
-};
-
 bool dropped(char32_t code) {
     return code == 10 || code == 11 || code == 12 || (code >= 28 && code <= 31);
 }
 
 }  // namespace
-
-char32_t echoGlyph(char32_t code) {
-    if (code < controlGlyphs.size()) return controlGlyphs[code];
-    if (code == 127) return U'\u2302';
-    return code;
-}
 
 LineEditor::LineEditor(TextScreen& screen)
     : screen_(screen), start_(screen.position()), startScrolls_(screen.scrolls()) {

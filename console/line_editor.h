@@ -9,10 +9,6 @@
 
 namespace dravik {
 
-// The glyph a typed character shows on screen: control codes as their classic
-// PC glyphs (1 shows U+263A, 27 shows U+2190), everything else as itself.
-char32_t echoGlyph(char32_t code);
-
 class LineEditor {
 public:
     static constexpr std::size_t maxLength = 255;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/control_glyphs.h"
 #include "console/line_editor.h"
 #include "console/text_screen.h"
 #include "fuzz/check.h"
@@ -17,6 +18,7 @@ using dravik::Cell;
 using dravik::Key;
 using dravik::LineEditor;
 using dravik::TextScreen;
+namespace keyCode = dravik::keyCode;
 using dravik::screenColumns;
 using dravik::screenRows;
 
@@ -100,17 +102,17 @@ struct AnswerModel {
         using Step = LineEditor::Step;
         if (key.kind == Key::Kind::Extended) return Step::More;
         const char32_t code = key.code;
-        if (code == 13) return Step::Done;
+        if (code == keyCode::enter) return Step::Done;
         if (closed()) return Step::More;
         switch (code) {
-        case 8:
+        case keyCode::backspace:
             if (!typed.empty()) typed.pop_back();
             return Step::More;
-        case 7:
+        case keyCode::bell:
             return Step::Pause;
         case 10: case 11: case 12: case 28: case 29: case 30: case 31:
             return Step::More;
-        case 9:
+        case keyCode::tab:
             do type(U' ');
             while (typed.size() % tabStop != 0 && typed.size() < longestAnswer);
             return Step::More;

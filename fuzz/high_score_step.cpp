@@ -1,45 +1,32 @@
 // A whole high-score step, without its key wait, on arbitrary file bytes and
 // an arbitrary run. The file afterwards, the table and the screen are checked
-// against the file's layout and the placing rules.
-#include <unistd.h>
-
+// against the file's layout and the placing rules, both written out here
+// apart from the game's own code, so that a fault there shows.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "console/host.h"
 #include "fuzz/check.h"
 #include "game/game_state.h"
 #include "game/steps.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/text.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using dravik::test::Bytes;
+using dravik::test::putFloat;
+using dravik::test::trimmed;
 
 constexpr std::size_t maxFileLength = 200;
 constexpr std::size_t fullLength = 99;
 constexpr std::size_t untouchedHead = 3;
-
-void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    FUZZ_CHECK(out.good());
-}
-
-Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    FUZZ_CHECK(in.good());
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::uint32_t bitsAt(const std::uint8_t* data, std::size_t size, std::size_t offset) {
     std::uint32_t bits = 0;
@@ -49,18 +36,13 @@ std::uint32_t bitsAt(const std::uint8_t* data, std::size_t size, std::size_t off
     return bits;
 }
 
-std::size_t scoreOffset(int entry) { return 3 + 8 * static_cast<std::size_t>(entry - 1); }
-std::size_t gameNumberOffset(int entry) { return scoreOffset(entry) + 4; }
+// 1-based byte positions of entry i's fields.
+int scorePosition(int entry) { return 4 + 8 * (entry - 1); }
+int gameNumberPosition(int entry) { return scorePosition(entry) + 4; }
 
 // Fields at or past the end of the file read as zero bytes.
-std::uint32_t fieldBits(const Bytes& file, std::size_t offset) {
-    return bitsAt(file.data(), file.size(), offset);
-}
-
-void putField(Bytes& file, std::size_t offset, float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    if (file.size() < offset + 4) file.resize(offset + 4, 0);
-    for (std::size_t i = 0; i < 4; ++i) file[offset + i] = static_cast<unsigned char>(bits >> (8 * i));
+std::uint32_t fieldBits(const Bytes& file, int position) {
+    return bitsAt(file.data(), file.size(), static_cast<std::size_t>(position - 1));
 }
 
 using Table = std::array<dravik::HighScoreEntry, dravik::highScoreCount>;
@@ -68,8 +50,8 @@ using Table = std::array<dravik::HighScoreEntry, dravik::highScoreCount>;
 Table tableOf(const Bytes& file) {
     Table table{};
     for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
-        table[entry - 1].score = std::bit_cast<float>(fieldBits(file, scoreOffset(entry)));
-        table[entry - 1].gameNumber = std::bit_cast<float>(fieldBits(file, gameNumberOffset(entry)));
+        table[entry - 1].score = std::bit_cast<float>(fieldBits(file, scorePosition(entry)));
+        table[entry - 1].gameNumber = std::bit_cast<float>(fieldBits(file, gameNumberPosition(entry)));
     }
     return table;
 }
@@ -89,17 +71,12 @@ int expectedPlace(const Table& table, float score) {
 Bytes expectedFile(Bytes file, const Table& table, int place, float score, float gameNumber) {
     if (place == 0) return file;
     for (int entry = dravik::highScoreCount; entry > place; --entry) {
-        putField(file, scoreOffset(entry), table[entry - 2].score);
-        putField(file, gameNumberOffset(entry), table[entry - 2].gameNumber);
+        putFloat(file, scorePosition(entry), table[entry - 2].score);
+        putFloat(file, gameNumberPosition(entry), table[entry - 2].gameNumber);
     }
-    putField(file, scoreOffset(place), score);
-    putField(file, gameNumberOffset(place), gameNumber);
+    putFloat(file, scorePosition(place), score);
+    putFloat(file, gameNumberPosition(place), gameNumber);
     return file;
-}
-
-std::string trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 constexpr std::array<const char*, dravik::highScoreCount> ordinals = {
@@ -132,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float gameNumber = std::bit_cast<float>(bitsAt(data, size, 4));
     const std::size_t skip = std::min<std::size_t>(size, 8);
     const Bytes before(data + skip, data + std::min(size, skip + maxFileLength));
-    writeFile(file, before);
+    dravik::test::writeBytes(file, before);
 
     int boxes = 0;
     dravik::HostConsole console(dravik::ConsoleParts{
@@ -156,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dravik::closeHighScores(state, console);
     FUZZ_CHECK(boxes == 0);
 
-    const Bytes after = readFile(file);
+    const Bytes after = dravik::test::readBytes(file);
     FUZZ_CHECK(after.size() >= before.size());
     for (std::size_t i = 0; i < untouchedHead && i < after.size(); ++i) {
         FUZZ_CHECK(after[i] == (i < before.size() ? before[i] : 0));

@@ -4,8 +4,8 @@ namespace dravik {
 
 namespace {
 
-constexpr LineChange minus(float amount) { return {0, amount}; }
-constexpr LineChange plus(float amount) { return {1, amount}; }
+constexpr LineChange minus(float amount) { return {minusSign, amount}; }
+constexpr LineChange plus(float amount) { return {plusSign, amount}; }
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 namespace dravik {
 
-// What one card does to one line: sign 0 lowers it, sign 1 raises it, by the amount.
+// What one card does to one line: a minusSign lowers it, a plusSign raises it, by the amount.
 struct LineChange {
     float sign = 0;
     float amount = 0;

@@ -9,6 +9,17 @@ inline constexpr int lineCount = 3;
 inline constexpr int deckSize = 33;
 inline constexpr int highScoreCount = 12;
 
+// A line is in range from 0 to lineTop; every game starts it at lineStart,
+// with deathSkipsPerGame death skips and nominalSkipsPerGame nominal skips.
+inline constexpr float lineTop = 40;
+inline constexpr float lineStart = 20;
+inline constexpr float deathSkipsPerGame = 3;
+inline constexpr float nominalSkipsPerGame = 9;
+
+// The two values of a card's sign.
+inline constexpr float minusSign = 0;
+inline constexpr float plusSign = 1;
+
 struct HighScoreEntry {
     float score = 0;
     float gameNumber = 0;

@@ -23,7 +23,7 @@ void reportRange(const GameState& state, Console& console) {
         }
     }
     for (int i = 0; i < lineCount; ++i) {
-        if (state.lineValue[i] > 40) {
+        if (state.lineValue[i] > lineTop) {
             printRow(console, overText[i]);
         }
     }
@@ -37,7 +37,7 @@ Loss findLoss(const GameState& state) {
         }
     }
     for (int i = 0; i < lineCount; ++i) {
-        if (state.lineValue[i] > 40) {
+        if (state.lineValue[i] > lineTop) {
             return Loss::line;
         }
     }

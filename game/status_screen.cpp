@@ -13,10 +13,10 @@ const std::string plusText = "+";
 
 void setSignTexts(GameState& state) {
     for (int i = 0; i < lineCount; ++i) {
-        if (state.cardSign[i] == 0) {
+        if (state.cardSign[i] == minusSign) {
             state.signText[i] = minusText;
         }
-        if (state.cardSign[i] == 1) {
+        if (state.cardSign[i] == plusSign) {
             state.signText[i] = plusText;
         }
     }
@@ -24,7 +24,7 @@ void setSignTexts(GameState& state) {
 
 void setRooms(GameState& state) {
     for (int i = 0; i < lineCount; ++i) {
-        state.lineRoom[i] = 40 - state.lineValue[i];
+        state.lineRoom[i] = lineTop - state.lineValue[i];
     }
 }
 

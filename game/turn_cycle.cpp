@@ -44,9 +44,9 @@ void runGame(GameState& state, Console& console) {
 }
 
 void startGame(GameState& state, Console&) {
-    state.lineValue = {20, 20, 20};
-    state.deathSkips = 3;
-    state.nominalSkips = 9;
+    state.lineValue.fill(lineStart);
+    state.deathSkips = deathSkipsPerGame;
+    state.nominalSkips = nominalSkipsPerGame;
 }
 
 void clearDrawn(GameState& state, Console&) {
@@ -82,10 +82,10 @@ namespace {
 
 void accept(GameState& state) {
     for (int i = 0; i < lineCount; ++i) {
-        if (state.cardSign[i] == 0) {
+        if (state.cardSign[i] == minusSign) {
             state.lineValue[i] = state.lineValue[i] - state.cardAmount[i];
         }
-        if (state.cardSign[i] == 1) {
+        if (state.cardSign[i] == plusSign) {
             state.lineValue[i] = state.lineValue[i] + state.cardAmount[i];
         }
     }
@@ -94,12 +94,12 @@ void accept(GameState& state) {
 
 bool wouldBreakALine(const GameState& state) {
     for (int i = 0; i < lineCount; ++i) {
-        if (state.cardSign[i] == 1 && state.cardAmount[i] + state.lineValue[i] > 40) {
+        if (state.cardSign[i] == plusSign && state.cardAmount[i] + state.lineValue[i] > lineTop) {
             return true;
         }
     }
     for (int i = 0; i < lineCount; ++i) {
-        if (state.cardSign[i] == 0 && state.lineValue[i] - state.cardAmount[i] < 0) {
+        if (state.cardSign[i] == minusSign && state.lineValue[i] - state.cardAmount[i] < 0) {
             return true;
         }
     }

@@ -4,8 +4,17 @@
 # when a target crashes or one of its checks fails; the input that did it is
 # kept under build-fuzz/artifacts/.
 set -euo pipefail
+usage="usage: $0 [SECONDS]
+Builds the fuzz targets and runs each for SECONDS (a whole number from 1, default 20)."
+seconds=20
+if [ $# -gt 1 ]; then echo "$usage" >&2; exit 2; fi
+if [ $# -eq 1 ]; then
+  case $1 in
+    -h|--help) echo "$usage"; exit 0 ;;
+    *) [[ $1 =~ ^[1-9][0-9]*$ ]] || { echo "$usage" >&2; exit 2; }; seconds=$1 ;;
+  esac
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-20}
 build=$root/build-fuzz
 
 cd "$root"

@@ -4,6 +4,14 @@
 # tests again under the address, undefined-behaviour and thread sanitizers, a
 # short benchmark run and a short run of each fuzzing target.
 set -euo pipefail
+usage="usage: $0
+Installs what is missing, builds everything and runs every test; takes several minutes."
+if [ $# -gt 0 ]; then
+  case $1 in
+    -h|--help) echo "$usage"; exit 0 ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"

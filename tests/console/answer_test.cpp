@@ -1,13 +1,15 @@
 // The rules of an answer, typed into readAnswer as the window would type them.
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <bitset>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/host.h"
-#include "console_test_support.h"
+#include "tests/console/console_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
@@ -17,6 +19,7 @@ using test::enterKey;
 using test::keysOf;
 using test::tabKey;
 using test::operator+;
+using test::operator<<;
 
 using Rows = std::vector<std::pair<int, std::string>>;  // 0-based row, its text
 
@@ -29,8 +32,6 @@ struct AnswerCase {
     int cursorRow;
     int cursorColumn;
 };
-
-void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 std::string repeat(std::size_t count, char ch) { return std::string(count, ch); }
 
@@ -101,14 +102,7 @@ TEST_P(AnswerRules, AnswerAndScreen) {
     EXPECT_EQ(view.cursorColumn, c.cursorColumn);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadAnswer, AnswerRules, ::testing::ValuesIn(answerCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(ReadAnswer, AnswerRules, ::testing::ValuesIn(answerCases), test::CaseName());
 
 // The answer's start moves up when typing scrolls the screen; Backspace must
 // redraw it from where it now stands.

@@ -1,25 +1,22 @@
 // Helpers for driving a Console the way the window does.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <future>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/host.h"
+#include "console/keyboard.h"
+#include "tests/support/deadline.h"
+#include "tests/support/run_step.h"
 
 namespace dravik::test {
 
-using namespace std::chrono_literals;
-
-inline constexpr auto deadline = 10s;
-
-inline const Key enterKey = Key::character(13);
-inline const Key backspaceKey = Key::character(8);
-inline const Key tabKey = Key::character(9);
+inline const Key enterKey = Key::character(keyCode::enter);
+inline const Key backspaceKey = Key::character(keyCode::backspace);
+inline const Key tabKey = Key::character(keyCode::tab);
 
 inline std::vector<Key> keysOf(std::u32string_view text) {
     std::vector<Key> keys;
@@ -32,31 +29,32 @@ inline std::vector<Key> operator+(std::vector<Key> left, const std::vector<Key>&
     return left;
 }
 
-// Runs `game` on a game thread, hands it `keys` as the window would (a queue's
-// worth each time the game waits for input) and returns what `game` returned.
-// The console is stopped afterwards.
-template <class Game>
-auto runWithKeys(HostConsole& console, const std::vector<Key>& keys, Game game) {
-    using Result = decltype(game(console));
-    std::promise<Result> promise;
-    auto result = promise.get_future();
-    GameThread thread(console, [&](Console& c) { promise.set_value(game(c)); });
-    for (std::size_t next = 0; next < keys.size();) {
-        if (!console.waitUntilWaitingForInput(deadline)) {
-            ADD_FAILURE() << "the game did not wait for input";
-            return Result{};
-        }
-        for (int i = 0; i < 15 && next < keys.size(); ++i) console.queueKey(keys[next++]);
-    }
-    if (result.wait_for(deadline) != std::future_status::ready) {
-        ADD_FAILURE() << "the game did not finish";
-        return Result{};
-    }
-    return result.get();
+// At one wait: each of `keys` pressed, as a typed key is.
+inline AtWait pressing(std::vector<Key> keys) {
+    return [keys = std::move(keys)](HostConsole& console) {
+        for (const Key& key : keys) console.pressKey(key);
+    };
 }
 
+// At each wait, the next queue's worth of `keys`, queued as the window queues them.
+inline std::vector<AtWait> queueing(const std::vector<Key>& keys) {
+    constexpr auto queueSize = static_cast<std::size_t>(Keyboard::capacity);
+    std::vector<AtWait> atWaits;
+    for (std::size_t first = 0; first < keys.size(); first += queueSize) {
+        std::vector<Key> queued;
+        for (std::size_t i = first; i < keys.size() && i < first + queueSize; ++i) queued.push_back(keys[i]);
+        atWaits.push_back([queued](HostConsole& console) {
+            for (const Key& key : queued) console.queueKey(key);
+        });
+    }
+    return atWaits;
+}
+
+// The answer that readAnswer returns for `keys`, handed over as the window would.
 inline std::string answerTo(HostConsole& console, const std::vector<Key>& keys) {
-    return runWithKeys(console, keys, [](Console& c) { return c.readAnswer(); });
+    std::string answer;
+    runStep(console, [&answer](Console& c) { answer = c.readAnswer(); }, queueing(keys));
+    return answer;
 }
 
 }  // namespace dravik::test

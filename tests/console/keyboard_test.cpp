@@ -3,12 +3,13 @@
 
 #include <atomic>
 #include <functional>
-#include <future>
 #include <string>
 #include <vector>
 
 #include "console/host.h"
-#include "console_test_support.h"
+#include "tests/console/console_test_support.h"
+#include "tests/support/case_names.h"
+#include "tests/support/run_step.h"
 #include "tests/support/temp_folder.h"
 
 namespace dravik {
@@ -17,6 +18,9 @@ namespace {
 using test::deadline;
 using test::enterKey;
 using test::keysOf;
+using test::pressing;
+using test::operator+;
+using test::operator<<;
 
 TEST(Keyboard, QueueKeepsFifteenKeysAndDropsTheRest) {
     HostConsole console{ConsoleParts{}};
@@ -24,52 +28,42 @@ TEST(Keyboard, QueueKeepsFifteenKeysAndDropsTheRest) {
     EXPECT_EQ(test::answerTo(console, {enterKey}), "abcdefghijklmno");
 }
 
-struct Game {
-    std::promise<std::string> answer;
-    std::future<std::string> result = answer.get_future();
-
-    // waitKey, then readAnswer, as the game does after "press any key".
-    void waitThenAnswer(Console& console) {
-        console.waitKey();
-        answer.set_value(console.readAnswer());
-    }
+// A key wait, then an answer, as the game does after "press any key".
+struct WaitKeyCase {
+    const char* name;
+    std::vector<Key> typedAhead;        // pressed before the wait, so they do not end it
+    std::vector<test::AtWait> atWaits;  // at the key wait, then at the answer's
+    std::string answer;
 };
 
-TEST(Keyboard, CharacterPressedAtWaitKeyStartsTheNextAnswer) {
+const test::AtWait modifierDown = [](HostConsole& console) { console.keyDown(); };
+
+const std::vector<WaitKeyCase> waitKeyCases = {
+    {"a character pressed at waitKey starts the next answer", keysOf(U"a"),
+     {pressing(keysOf(U"b")), pressing({enterKey})}, "ab"},
+    {"Enter pressed at waitKey makes the next answer empty", {}, {pressing({enterKey})}, ""},
+    {"a modifier ends waitKey and leaves nothing in the queue", {},
+     {modifierDown, pressing(keysOf(U"x") + std::vector{enterKey})}, "x"},
+};
+
+class WaitKeyThenAnswer : public ::testing::TestWithParam<WaitKeyCase> {};
+
+TEST_P(WaitKeyThenAnswer, Answer) {
+    const WaitKeyCase& c = GetParam();
     HostConsole console{ConsoleParts{}};
-    console.pressKey(Key::character(U'a'));  // typed ahead, before the wait
-    Game game;
-    GameThread thread(console, [&](Console& c) { game.waitThenAnswer(c); });
-    ASSERT_TRUE(console.waitUntilWaitingForInput(deadline)) << "a press made before the wait does not end it";
-    console.pressKey(Key::character(U'b'));
-    ASSERT_TRUE(console.waitUntilWaitingForInput(deadline));
-    console.pressKey(enterKey);
-    ASSERT_EQ(game.result.wait_for(deadline), std::future_status::ready);
-    EXPECT_EQ(game.result.get(), "ab");
+    for (const Key& key : c.typedAhead) console.pressKey(key);
+    std::string answer;
+    test::runStep(
+        console,
+        [&answer](Console& game) {
+            game.waitKey();
+            answer = game.readAnswer();
+        },
+        c.atWaits);
+    EXPECT_EQ(answer, c.answer);
 }
 
-TEST(Keyboard, EnterPressedAtWaitKeyMakesTheNextAnswerEmpty) {
-    HostConsole console{ConsoleParts{}};
-    Game game;
-    GameThread thread(console, [&](Console& c) { game.waitThenAnswer(c); });
-    ASSERT_TRUE(console.waitUntilWaitingForInput(deadline));
-    console.pressKey(enterKey);
-    ASSERT_EQ(game.result.wait_for(deadline), std::future_status::ready);
-    EXPECT_EQ(game.result.get(), "");
-}
-
-TEST(Keyboard, ModifierPressEndsWaitKeyAndLeavesNothingInTheQueue) {
-    HostConsole console{ConsoleParts{}};
-    Game game;
-    GameThread thread(console, [&](Console& c) { game.waitThenAnswer(c); });
-    ASSERT_TRUE(console.waitUntilWaitingForInput(deadline));
-    console.keyDown();
-    ASSERT_TRUE(console.waitUntilWaitingForInput(deadline));
-    console.pressKey(Key::character(U'x'));
-    console.pressKey(enterKey);
-    ASSERT_EQ(game.result.wait_for(deadline), std::future_status::ready);
-    EXPECT_EQ(game.result.get(), "x");
-}
+INSTANTIATE_TEST_SUITE_P(Keyboard, WaitKeyThenAnswer, ::testing::ValuesIn(waitKeyCases), test::CaseName());
 
 TEST(Keyboard, QueueKeyAloneDoesNotEndWaitKey) {
     HostConsole console{ConsoleParts{}};
@@ -88,16 +82,24 @@ TEST(Keyboard, QueueKeyAloneDoesNotEndWaitKey) {
     EXPECT_TRUE(returned);
 }
 
-using Wait = std::function<void(Console&)>;
+struct WaitCase {
+    const char* name;
+    std::function<void(Console&)> wait;
+};
 
-class StopEndsWait : public ::testing::TestWithParam<Wait> {};
+const std::vector<WaitCase> inputWaits = {
+    {"readAnswer", [](Console& c) { c.readAnswer(); }},
+    {"waitKey", [](Console& c) { c.waitKey(); }},
+};
+
+class StopEndsWait : public ::testing::TestWithParam<WaitCase> {};
 
 TEST_P(StopEndsWait, PendingWaitThrowsConsoleStopped) {
     HostConsole console{ConsoleParts{}};
     std::atomic<bool> stoppedInWait{false};
     GameThread thread(console, [&](Console& c) {
         try {
-            GetParam()(c);
+            GetParam().wait(c);
         } catch (const ConsoleStopped&) {
             stoppedInWait = true;
             throw;
@@ -111,12 +113,18 @@ TEST_P(StopEndsWait, PendingWaitThrowsConsoleStopped) {
     EXPECT_FALSE(console.waitUntilWaitingForInput(deadline)) << "a stopped game waits for nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Console, StopEndsWait,
-                         ::testing::Values(Wait([](Console& c) { c.readAnswer(); }),
-                                           Wait([](Console& c) { c.waitKey(); })));
+INSTANTIATE_TEST_SUITE_P(Console, StopEndsWait, ::testing::ValuesIn(inputWaits), test::CaseName());
+
+const std::vector<WaitCase> everyWait = [] {
+    std::vector<WaitCase> waits = inputWaits;
+    waits.push_back({"a failing read's error box", [](Console& c) { float f = 0; c.readAt(4, f, 20); }});
+    return waits;
+}();
+
+class OnceStopped : public ::testing::TestWithParam<WaitCase> {};
 
 // A stop ends the game at its next wait; a step under way runs to its end.
-TEST(Console, OnceStoppedOnlyTheWaitsThrow) {
+TEST_P(OnceStopped, OnlyTheWaitsThrow) {
     const test::TempFolder folder;
     int boxes = 0;
     HostConsole console{ConsoleParts{.errorBox = [&](const ErrorReport&) { return ++boxes, true; },
@@ -137,16 +145,11 @@ TEST(Console, OnceStoppedOnlyTheWaitsThrow) {
     EXPECT_EQ(console.screen().rowText(0), "ab");
     EXPECT_EQ(read, 1.5f);
 
-    const std::vector<std::pair<const char*, Wait>> waits = {
-        {"readAnswer", [](Console& c) { c.readAnswer(); }},
-        {"waitKey", [](Console& c) { c.waitKey(); }},
-        {"a failing read's error box", [](Console& c) { float f = 0; c.readAt(4, f, 20); }},
-    };
-    for (const auto& [name, wait] : waits) {
-        EXPECT_THROW(wait(console), ConsoleStopped) << name;
-    }
+    EXPECT_THROW(GetParam().wait(console), ConsoleStopped);
     EXPECT_EQ(boxes, 0) << "no error box once stopping";
 }
+
+INSTANTIATE_TEST_SUITE_P(Console, OnceStopped, ::testing::ValuesIn(everyWait), test::CaseName());
 
 }  // namespace
 }  // namespace dravik

@@ -3,53 +3,54 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
-#include <ostream>
 #include <string>
 
 #include "console/console.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
+using test::operator<<;
+
 struct NumberCase {
+    const char* name;
     float value;
     const char* text;
 };
 
-void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.value << " as \"" << c.text << '"'; }
-
 const NumberCase numberCases[] = {
-    {0.0f, " 0"},
-    {-0.0f, " 0"},
-    {1.0f, " 1"},
-    {-1.0f, "-1"},
-    {45.0f, " 45"},
-    {100.0f, " 100"},
-    {9999999.0f, " 9999999"},
-    {1234567.5f, " 1234568"},  // rounded to 7 significant digits
-    {10000000.0f, " 1E+07"},
-    {12345678.0f, " 1.234568E+07"},
-    {-12345678.0f, "-1.234568E+07"},
-    {123456789.0f, " 1.234568E+08"},
-    {std::numeric_limits<float>::max(), " 3.402823E+38"},
-    {0.5f, " .5"},
-    {-0.25f, "-.25"},
-    {1.25f, " 1.25"},
-    {0.1f, " .1"},
-    {1234.5678f, " 1234.568"},
-    {0.001f, " .001"},
-    {0.0001234f, " 1.234E-04"},
-    {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
-    {std::numeric_limits<float>::quiet_NaN(), " NaN"},
-    {std::numeric_limits<float>::infinity(), " Inf"},
-    {-std::numeric_limits<float>::infinity(), "-Inf"},
+    {"zero", 0.0f, " 0"},
+    {"minus zero", -0.0f, " 0"},
+    {"one", 1.0f, " 1"},
+    {"minus one", -1.0f, "-1"},
+    {"two digits", 45.0f, " 45"},
+    {"trailing zeros", 100.0f, " 100"},
+    {"the largest whole number of 7 digits", 9999999.0f, " 9999999"},
+    {"rounded to 7 significant digits", 1234567.5f, " 1234568"},
+    {"ten million in exponent form", 10000000.0f, " 1E+07"},
+    {"exponent form rounds to 7 digits", 12345678.0f, " 1.234568E+07"},
+    {"a negative number in exponent form", -12345678.0f, "-1.234568E+07"},
+    {"a larger exponent", 123456789.0f, " 1.234568E+08"},
+    {"the largest single", std::numeric_limits<float>::max(), " 3.402823E+38"},
+    {"a half without a leading zero", 0.5f, " .5"},
+    {"a negative fraction", -0.25f, "-.25"},
+    {"a whole part and a fraction", 1.25f, " 1.25"},
+    {"a tenth", 0.1f, " .1"},
+    {"a fraction rounded to 7 digits", 1234.5678f, " 1234.568"},
+    {"a thousandth", 0.001f, " .001"},
+    {"below a thousandth in exponent form", 0.0001234f, " 1.234E-04"},
+    {"the smallest denormal", std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
+    {"not a number", std::numeric_limits<float>::quiet_NaN(), " NaN"},
+    {"infinity", std::numeric_limits<float>::infinity(), " Inf"},
+    {"minus infinity", -std::numeric_limits<float>::infinity(), "-Inf"},
 };
 
 class NumberTextCases : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberTextCases, Text) { EXPECT_EQ(numberText(GetParam().value), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(NumberText, NumberTextCases, ::testing::ValuesIn(numberCases));
+INSTANTIATE_TEST_SUITE_P(NumberText, NumberTextCases, ::testing::ValuesIn(numberCases), test::CaseName());
 
 // Across the whole range of singles: a sign, at most 7 significant digits, at
 // most 13 characters.

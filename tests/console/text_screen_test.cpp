@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/host.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
+
+using test::operator<<;
 
 struct Op {
     enum Kind { Text, Item, End, Clear } kind;
@@ -49,8 +51,6 @@ struct ScreenCase {
     int cursorRow;
     int cursorColumn;
 };
-
-void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
 
 void run(TextScreen& screen, const std::vector<Op>& ops) {
     for (const Op& op : ops) {
@@ -123,14 +123,7 @@ TEST_P(PrintRules, ScreenAndCursor) {
     EXPECT_EQ(view.cursorColumn, c.cursorColumn);
 }
 
-INSTANTIATE_TEST_SUITE_P(TextScreen, PrintRules, ::testing::ValuesIn(screenCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(TextScreen, PrintRules, ::testing::ValuesIn(screenCases), test::CaseName());
 
 std::vector<int> changedCells(const std::bitset<screenCells>& changed) {
     std::vector<int> cells;

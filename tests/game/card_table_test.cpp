@@ -11,7 +11,7 @@ namespace {
 TEST(CardTable, SignsAreMinusOrPlusAndAmountsAtMostFifteen) {
     for (const Card& card : cardTable) {
         for (const LineChange& change : card.line) {
-            EXPECT_TRUE(change.sign == 0 || change.sign == 1);
+            EXPECT_TRUE(change.sign == minusSign || change.sign == plusSign);
             EXPECT_GE(change.amount, 0);
             EXPECT_LE(change.amount, 15);
         }
@@ -35,8 +35,8 @@ TEST(CardTable, FourteenZeroAmountsKeepTheirSigns) {
         bool minusZero = false;
         for (const LineChange& change : cardTable[k].line) {
             if (change.amount != 0) continue;
-            (change.sign == 1 ? plusZeros : minusZeros) += 1;
-            (change.sign == 1 ? plusZero : minusZero) = true;
+            (change.sign == plusSign ? plusZeros : minusZeros) += 1;
+            (change.sign == plusSign ? plusZero : minusZero) = true;
         }
         if (plusZero) plusZeroCards.push_back(k);
         if (minusZero) minusZeroCards.push_back(k);
@@ -55,8 +55,8 @@ TEST(CardTable, PlusCountsAndSignedSumsPerLine) {
         float sum = 0;
         for (const Card& card : cardTable) {
             const LineChange& change = card.line[i];
-            if (change.sign == 1) ++plusCount;
-            sum += change.sign == 1 ? change.amount : -change.amount;
+            if (change.sign == plusSign) ++plusCount;
+            sum += change.sign == plusSign ? change.amount : -change.amount;
         }
         EXPECT_EQ(plusCount, expectedPlus[i]) << "line " << i + 1;
         EXPECT_EQ(sum, expectedSum[i]) << "line " << i + 1;

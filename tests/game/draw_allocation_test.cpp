@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game/steps.h"
-#include "tests/game/allocation_counter.h"
 #include "tests/game/game_test_support.h"
+#include "tests/support/heap_count.h"
 
 namespace dravik {
 namespace {
@@ -17,11 +17,12 @@ TEST(DrawCardAllocation, ALongRedrawAllocatesNothing) {
     state.cardUsed.fill(1);
     state.cardUsed[32] = 0;
 
-    test::countingAllocations = true;
+    const long long before = test::allocationCount();
     drawCard(state, console);
-    test::countingAllocations = false;
+    const long long made = test::allocationCount() - before;
 
-    EXPECT_EQ(test::allocationCount, 0);
+    EXPECT_GT(before, 0) << "the count of allocations is not hooked in";
+    EXPECT_EQ(made, 0);
     EXPECT_EQ(state.cardUsed[32], 1);
     EXPECT_GT(clockCalls, 1);
 }

@@ -4,16 +4,19 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/card_table.h"
 #include "game/steps.h"
 #include "tests/game/game_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
+using test::operator<<;
 
 constexpr std::uint32_t stateMask = (1u << 24) - 1;
 
@@ -50,37 +53,45 @@ protected:
     GameState state;
 };
 
-TEST_F(DrawCard, TheValueTimesThirtyThreeInDoublePrecisionNamesTheCard) {
-    struct Case {
-        std::uint32_t numerator;  // r = numerator / 2^24
-        int card;
-        bool belowAThirtyThird;  // r just below (card + 1) / 33
-    };
-    std::vector<Case> cases = {{0, 0, false}, {stateMask, 32, false}};
+struct ValueCase {
+    std::string name;
+    std::uint32_t numerator;  // r = numerator / 2^24
+    int card;
+    bool belowAThirtyThird;  // r just below (card + 1) / 33
+};
+
+std::vector<ValueCase> valueCases() {
+    std::vector<ValueCase> cases = {{"r is 0", 0, 0, false}, {"r is the largest value", stateMask, 32, false}};
     // The largest r below m/33, for odd m from 17: a float product would round up to m.
     for (int m = 17; m <= 31; m += 2) {
-        cases.push_back({static_cast<std::uint32_t>((static_cast<std::uint64_t>(m) << 24) / 33), m - 1, true});
+        cases.push_back({"r just below " + std::to_string(m) + " over 33",
+                         static_cast<std::uint32_t>((static_cast<std::uint64_t>(m) << 24) / 33), m - 1, true});
     }
-    for (const Case& c : cases) {
-        SCOPED_TRACE("r = " + std::to_string(c.numerator) + " / 2^24");
-        const float r = static_cast<float>(c.numerator) / 16777216.0f;
-        if (c.belowAThirtyThird) {
-            ASSERT_EQ(std::floor(r * 33.0f), c.card + 1);
-        }
-        state = GameState{};
-        t.clock.push(clockValueGiving(console, c.numerator));
-        const int callsBefore = t.clock.calls();
+    return cases;
+}
 
-        drawCard(state, console);
+class ARandomValue : public DrawCard, public ::testing::WithParamInterface<ValueCase> {};
 
-        ASSERT_EQ(console.randomState(), c.numerator);
-        EXPECT_EQ(t.clock.calls(), callsBefore + 1);
-        expectCardTaken(state, c.card);
-        for (int k = 0; k < deckSize; ++k) {
-            EXPECT_EQ(state.cardUsed[k], k == c.card ? 1 : 0) << "card " << k;
-        }
+TEST_P(ARandomValue, TimesThirtyThreeInDoublePrecisionNamesTheCard) {
+    const ValueCase& c = GetParam();
+    const float r = static_cast<float>(c.numerator) / 16777216.0f;
+    if (c.belowAThirtyThird) {
+        ASSERT_EQ(std::floor(r * 33.0f), c.card + 1);
+    }
+    t.clock.push(clockValueGiving(console, c.numerator));
+    const int callsBefore = t.clock.calls();
+
+    drawCard(state, console);
+
+    ASSERT_EQ(console.randomState(), c.numerator);
+    EXPECT_EQ(t.clock.calls(), callsBefore + 1);
+    expectCardTaken(state, c.card);
+    for (int k = 0; k < deckSize; ++k) {
+        EXPECT_EQ(state.cardUsed[k], k == c.card ? 1 : 0) << "card " << k;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DrawCard, ARandomValue, ::testing::ValuesIn(valueCases()), CaseName());
 
 TEST_F(DrawCard, WithOneCardLeftRedrawsUntilItIsNamed) {
     state.cardUsed.fill(1);
@@ -131,7 +142,7 @@ TEST(DrawCardAttempt, AFailedAttemptChangesNothingButDraw) {
     state.usedCount = 5;
     for (int k = 0; k < deckSize; k += 2) state.cardUsed[k] = 1;
     state.draw = 8;
-    state.cardSign = {1, 0, 1};
+    state.cardSign = {plusSign, minusSign, plusSign};
     state.cardAmount = {3, 3, 3};
     const GameState before = state;
 
@@ -155,7 +166,7 @@ TEST(DrawCardAttempt, AFailedAttemptChangesNothingButDraw) {
     EXPECT_EQ(describe(*atSecondAttempt), describe(expected));
     expected.draw = 21;
     expected.cardUsed[21] = 1;
-    expected.cardSign = {1, 1, 1};
+    expected.cardSign = {plusSign, plusSign, plusSign};
     expected.cardAmount = {0, 0, 7};
     EXPECT_EQ(describe(state), describe(expected));
     EXPECT_EQ(calls, 2u);

@@ -7,9 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <future>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -100,29 +97,8 @@ std::vector<std::string> rowsOf(const HostConsole& console, int count) {
 
 void typeLine(HostConsole& console, std::string_view text) {
     for (const char c : text) console.pressKey(Key::character(static_cast<unsigned char>(c)));
-    console.pressKey(Key::character(enter));
+    console.pressKey(Key::character(keyCode::enter));
 }
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-void putFloat(Bytes& bytes, int position, float value) {
-    const std::uint32_t bits = bitsOf(value);
-    const auto offset = static_cast<std::size_t>(position - 1);
-    if (bytes.size() < offset + 4) bytes.resize(offset + 4);
-    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 bool isOpenHere(const fs::path& file) {
     std::error_code error;
@@ -176,26 +152,6 @@ std::array<HighScoreEntry, highScoreCount> descendingTable() {
         table[entry - 1] = {static_cast<float>(100 - 5 * entry), static_cast<float>(entry)};
     }
     return table;
-}
-
-void runStepWithKeys(HostConsole& console, const std::function<void(Console&)>& step, int keyWaits,
-                     const std::function<void()>& atWait) {
-    std::promise<void> finished;
-    auto done = finished.get_future();
-    GameThread thread(console, [&](Console& c) {
-        step(c);
-        finished.set_value();
-    });
-    for (int wait = 0; wait < keyWaits; ++wait) {
-        if (!console.waitUntilWaitingForInput(deadline)) {
-            throw std::runtime_error("the step did not wait for a key");
-        }
-        if (atWait) atWait();
-        console.pressKey(Key::character(U' '));
-    }
-    if (done.wait_for(deadline) != std::future_status::ready) {
-        throw std::runtime_error("the step did not return");
-    }
 }
 
 namespace {

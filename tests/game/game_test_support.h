@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -16,18 +15,23 @@
 
 #include "console/host.h"
 #include "game/game_state.h"
+#include "tests/support/deadline.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/run_step.h"
 #include "tests/support/temp_folder.h"
 
 namespace dravik::test {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::chrono::milliseconds deadline = 10s;
-inline constexpr char32_t enter = 13;
+using Lines = std::array<float, lineCount>;
+// The lines at the start of every game.
+inline constexpr Lines startLines = {lineStart, lineStart, lineStart};
 
 // ---- The random source, as the console must compute it. ----------------------
+// Written out again from the rules rather than taken from the console, so
+// that a fault in the console's random source shows as a draw the test did
+// not choose.
 
 std::uint32_t reseededState(std::uint32_t state, double seed);
 std::uint32_t nextState(std::uint32_t state);
@@ -91,11 +95,6 @@ struct TestConsole {
 std::vector<std::string> rowsOf(const HostConsole& console, int count = screenRows);
 void typeLine(HostConsole& console, std::string_view text);  // the keys, then Enter
 
-Bytes readBytes(const fs::path& path);
-void writeBytes(const fs::path& path, const Bytes& bytes);
-// The file's bytes with `value` stored little-endian at 1-based position p.
-void putFloat(Bytes& bytes, int position, float value);
-std::uint32_t bitsOf(float value);
 // Whether this process holds a descriptor open on `file`.
 bool isOpenHere(const fs::path& file);
 
@@ -107,11 +106,6 @@ Bytes highScoreBytes(const std::array<HighScoreEntry, highScoreCount>& table,
                      std::array<std::uint8_t, 3> head = {0, 0, 0});
 // Entry i (1-based) with score 100 - 5i and game number i: best first, all distinct.
 std::array<HighScoreEntry, highScoreCount> descendingTable();
-
-// Runs `step` on a game thread; at each of the `keyWaits` key waits it calls
-// `atWait`, then presses a key. Returns once the step has returned.
-void runStepWithKeys(HostConsole& console, const std::function<void(Console&)>& step, int keyWaits,
-                     const std::function<void()>& atWait = {});
 
 // Runs `body` in a forked child, as the user nobody when this process is root
 // (so file permissions hold), and returns the lines the body reported. The

@@ -3,15 +3,19 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "game/steps.h"
 #include "tests/game/game_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
+using test::operator<<;
 
 class HighScoreFile : public ::testing::Test {
 protected:
@@ -39,40 +43,62 @@ TEST_F(HighScoreFile, ReadsEachEntryFromItsOwnPositionsAndLeavesTheFileAlone) {
     EXPECT_TRUE(t.boxes.reports().empty());
 }
 
-TEST_F(HighScoreFile, AMissingOrEmptyFileReadsAsZerosAndStaysEmpty) {
-    for (const bool exists : {false, true}) {
-        SCOPED_TRACE(exists ? "empty file" : "no file");
-        if (exists) writeBytes(t.highScoreFile(), {});
-        state.highScoreTable = descendingTable();
+struct NoEntriesCase {
+    const char* name;
+    bool exists;
+};
 
-        readFile();
+const std::vector<NoEntriesCase> noEntries = {{"no file", false}, {"an empty file", true}};
 
-        for (const HighScoreEntry& entry : state.highScoreTable) {
-            EXPECT_EQ(bitsOf(entry.score), 0u);
-            EXPECT_EQ(bitsOf(entry.gameNumber), 0u);
-        }
-        EXPECT_EQ(readBytes(t.highScoreFile()), Bytes{});
-        fs::remove(t.highScoreFile());
+class HighScoreFileWithoutEntries : public HighScoreFile,
+                                    public ::testing::WithParamInterface<NoEntriesCase> {};
+
+TEST_P(HighScoreFileWithoutEntries, ReadsAsZerosAndStaysEmpty) {
+    if (GetParam().exists) writeBytes(t.highScoreFile(), {});
+    state.highScoreTable = descendingTable();
+
+    readFile();
+
+    for (const HighScoreEntry& entry : state.highScoreTable) {
+        EXPECT_EQ(bitsOf(entry.score), 0u);
+        EXPECT_EQ(bitsOf(entry.gameNumber), 0u);
     }
+    EXPECT_EQ(readBytes(t.highScoreFile()), Bytes{});
 }
 
-TEST_F(HighScoreFile, AFieldCutByTheEndKeepsItsLowBytes) {
-    for (const float gameNumber : {1.0f, 2.0f}) {
-        SCOPED_TRACE(gameNumber);
-        auto table = descendingTable();
-        table[11].gameNumber = gameNumber;
-        Bytes file = highScoreBytes(table);
-        file.pop_back();
-        writeBytes(t.highScoreFile(), file);
+INSTANTIATE_TEST_SUITE_P(HighScoreFile, HighScoreFileWithoutEntries, ::testing::ValuesIn(noEntries),
+                         CaseName());
 
-        readFile();
+// The last byte, the high byte of entry 12's game number, is cut off.
+struct CutFieldCase {
+    const char* name;
+    float gameNumber;
+    std::uint32_t bitsRead;
+};
 
-        // 1 is 00 00 80 3F and reads 00 00 80 00; 2 is 00 00 00 40 and reads 0.
-        EXPECT_EQ(bitsOf(state.highScoreTable[11].gameNumber), gameNumber == 1 ? 0x00800000u : 0u);
-        EXPECT_EQ(state.highScoreTable[11].score, 40);
-        EXPECT_EQ(readBytes(t.highScoreFile()).size(), 98u);
-    }
+const std::vector<CutFieldCase> cutFields = {
+    {"1 is 00 00 80 3F and reads 00 00 80 00", 1, 0x00800000u},
+    {"2 is 00 00 00 40 and reads 0", 2, 0},
+};
+
+class HighScoreFileCutShort : public HighScoreFile, public ::testing::WithParamInterface<CutFieldCase> {};
+
+TEST_P(HighScoreFileCutShort, AFieldCutByTheEndKeepsItsLowBytes) {
+    const CutFieldCase& c = GetParam();
+    auto table = descendingTable();
+    table[11].gameNumber = c.gameNumber;
+    Bytes file = highScoreBytes(table);
+    file.pop_back();
+    writeBytes(t.highScoreFile(), file);
+
+    readFile();
+
+    EXPECT_EQ(bitsOf(state.highScoreTable[11].gameNumber), c.bitsRead);
+    EXPECT_EQ(state.highScoreTable[11].score, 40);
+    EXPECT_EQ(readBytes(t.highScoreFile()).size(), 98u);
 }
+
+INSTANTIATE_TEST_SUITE_P(HighScoreFile, HighScoreFileCutShort, ::testing::ValuesIn(cutFields), CaseName());
 
 TEST_F(HighScoreFile, ValuesComeBackExactlyAsStored) {
     auto table = descendingTable();

@@ -12,11 +12,13 @@
 
 #include "game/steps.h"
 #include "tests/game/game_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
+using test::operator<<;
 
 using Table = std::array<HighScoreEntry, highScoreCount>;
 
@@ -96,10 +98,12 @@ protected:
             {}, [this](const ErrorReport& report) { return boxes(report); }, folder.path()});
         state.score = score;
         state.gameNumber = gameNumber;
-        runStepWithKeys(console, [this](Console& c) { highScoreStep(state, c); }, 1, [&] {
-            rowsAtWait = rowsOf(console);
-            openAtWait = isOpenHere(file);
-        });
+        runStep(console, [this](Console& c) { highScoreStep(state, c); },
+                {[this](HostConsole& atWait) {
+                    rowsAtWait = rowsOf(atWait);
+                    openAtWait = isOpenHere(file);
+                    atWait.pressKey(Key::character(U' '));
+                }});
         openAfter = isOpenHere(file);
     }
 
@@ -112,28 +116,35 @@ protected:
     bool openAfter = true;
 };
 
-TEST_F(HighScoreStep, AFirstLossOnANewFileWritesAllTwelveEntries) {
-    for (const bool emptyFile : {false, true}) {
-        SCOPED_TRACE(emptyFile ? "empty file" : "no file");
-        if (emptyFile) writeBytes(file, {});
+struct NewFileCase {
+    const char* name;
+    bool exists;
+};
 
-        lose(45, 2);
+const std::vector<NewFileCase> newFiles = {{"no file", false}, {"an empty file", true}};
 
-        Bytes expected(99, 0);
-        putFloat(expected, 4, 45);
-        putFloat(expected, 8, 2);
-        EXPECT_EQ(readBytes(file), expected);
-        Table table{};
-        table[0] = {45, 2};
-        EXPECT_EQ(rowsAtWait, screenOf(table));
-        EXPECT_TRUE(openAtWait);
-        EXPECT_FALSE(openAfter);
-        EXPECT_EQ(state.score, 0);
-        EXPECT_EQ(state.gameNumber, 1);
-        EXPECT_TRUE(boxes.reports().empty());
-        fs::remove(file);
-    }
+class HighScoreStepOnANewFile : public HighScoreStep, public ::testing::WithParamInterface<NewFileCase> {};
+
+TEST_P(HighScoreStepOnANewFile, AFirstLossWritesAllTwelveEntries) {
+    if (GetParam().exists) writeBytes(file, {});
+
+    lose(45, 2);
+
+    Bytes expected(99, 0);
+    putFloat(expected, 4, 45);
+    putFloat(expected, 8, 2);
+    EXPECT_EQ(readBytes(file), expected);
+    Table table{};
+    table[0] = {45, 2};
+    EXPECT_EQ(rowsAtWait, screenOf(table));
+    EXPECT_TRUE(openAtWait);
+    EXPECT_FALSE(openAfter);
+    EXPECT_EQ(state.score, 0);
+    EXPECT_EQ(state.gameNumber, 1);
+    EXPECT_TRUE(boxes.reports().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(HighScoreStep, HighScoreStepOnANewFile, ::testing::ValuesIn(newFiles), CaseName());
 
 TEST_F(HighScoreStep, TheFirstThreeBytesAndALongerFilesTailSurviveLosses) {
     Bytes bytes = highScoreBytes(descendingTable(), {0xAA, 0xBB, 0xCC});
@@ -286,9 +297,11 @@ protected:
                     out.push_back("the game stopped");
                 }
             } else {
-                runStepWithKeys(console, [&](Console& c) { highScoreStep(state, c); }, 1, [&] {
-                    for (const std::string& row : rowsOf(console)) out.push_back(row);
-                });
+                runStep(console, [&](Console& c) { highScoreStep(state, c); },
+                        {[&out](HostConsole& atWait) {
+                            for (const std::string& row : rowsOf(atWait)) out.push_back(row);
+                            atWait.pressKey(Key::character(U' '));
+                        }});
             }
             const std::vector<std::string> lines = boxLines(boxes.reports());
             out.insert(out.end(), lines.begin(), lines.end());

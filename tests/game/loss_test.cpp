@@ -6,13 +6,13 @@
 
 #include "game/steps.h"
 #include "tests/game/game_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
-
-using Lines = std::array<float, lineCount>;
+using test::operator<<;
 
 // A state in the middle of a run, card 9 the current card.
 GameState midRun(Lines lines, float deathSkips, float nominalSkips) {
@@ -25,7 +25,7 @@ GameState midRun(Lines lines, float deathSkips, float nominalSkips) {
     for (int k = 0; k < 12; ++k) state.cardUsed[k] = 1;
     state.usedCount = 11;
     state.draw = 9;
-    state.cardSign = {0, 0, 0};
+    state.cardSign = {minusSign, minusSign, minusSign};
     state.cardAmount = {2, 6, 5};
     return state;
 }
@@ -41,51 +41,56 @@ TEST(CheckLoss, InRangeAndSkipsAtZeroPrintNothingAndChangeNothing) {
     EXPECT_EQ(rowsOf(t.console), std::vector<std::string>(screenRows));
 }
 
-TEST(CheckLoss, ALossPrintsItsTextsResetsTheGameAndWaitsForAKey) {
-    struct Case {
-        const char* name;
-        Lines lines;
-        float deathSkips;
-        float nominalSkips;
-        std::vector<std::string> texts;
-    };
-    const std::vector<Case> cases = {
-        {"line 1 at -1", {-1, 20, 20}, 3, 9, {"line 1 went under"}},
-        {"line 2 at 41", {20, 41, 20}, 3, 9, {"line 2 went over"}},
-        {"lines 2 and 3 under", {18, -1, -10}, 3, 9, {"line 2 went under", "line 3 went under"}},
-        {"line 1 over, line 3 under", {44, 12, -4}, 3, 9, {"line 3 went under", "line 1 went over"}},
-        {"three lines out", {-1, 41, -5}, 3, 9,
-         {"line 1 went under", "line 3 went under", "line 2 went over"}},
-        {"death skips at -1", {20, 20, 20}, -1, 9, {"your out of death skips"}},
-        {"nominal skips at -1", {20, 20, 20}, 3, -1, {"your out of nomimal skips"}},
-        {"a line out decides before a skip", {20, 20, 41}, -1, 9, {"line 3 went over"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestConsole t;
-        GameState state = midRun(c.lines, c.deathSkips, c.nominalSkips);
-        GameState expected = state;
-        expected.lineValue = {20, 20, 20};
-        expected.deathSkips = 3;
-        expected.nominalSkips = 9;
-        expected.cardUsed.fill(0);
-        std::vector<std::string> expectedRows = c.texts;
-        expectedRows.push_back("you lose");
-        expectedRows.push_back("press any key to continue");
-        expectedRows.resize(screenRows);
-        std::vector<std::string> rowsAtWait;
-        bool lost = false;
+struct LossCase {
+    const char* name;
+    Lines lines;
+    float deathSkips;
+    float nominalSkips;
+    std::vector<std::string> texts;
+};
 
-        runStepWithKeys(
-            t.console, [&](Console& console) { lost = checkLoss(state, console); }, 1,
-            [&] { rowsAtWait = rowsOf(t.console); });
+const std::vector<LossCase> lossCases = {
+    {"line 1 at -1", {-1, 20, 20}, 3, 9, {"line 1 went under"}},
+    {"line 2 at 41", {20, 41, 20}, 3, 9, {"line 2 went over"}},
+    {"lines 2 and 3 under", {18, -1, -10}, 3, 9, {"line 2 went under", "line 3 went under"}},
+    {"line 1 over, line 3 under", {44, 12, -4}, 3, 9, {"line 3 went under", "line 1 went over"}},
+    {"three lines out", {-1, 41, -5}, 3, 9, {"line 1 went under", "line 3 went under", "line 2 went over"}},
+    {"death skips at -1", {20, 20, 20}, -1, 9, {"your out of death skips"}},
+    {"nominal skips at -1", {20, 20, 20}, 3, -1, {"your out of nomimal skips"}},
+    {"a line out decides before a skip", {20, 20, 41}, -1, 9, {"line 3 went over"}},
+};
 
-        EXPECT_TRUE(lost);
-        EXPECT_EQ(rowsAtWait, expectedRows);
-        EXPECT_EQ(rowsOf(t.console), expectedRows);
-        EXPECT_EQ(describe(state), describe(expected));
-    }
+class ALoss : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(ALoss, PrintsItsTextsResetsTheGameAndWaitsForAKey) {
+    const LossCase& c = GetParam();
+    TestConsole t;
+    GameState state = midRun(c.lines, c.deathSkips, c.nominalSkips);
+    GameState expected = state;
+    expected.lineValue = startLines;
+    expected.deathSkips = deathSkipsPerGame;
+    expected.nominalSkips = nominalSkipsPerGame;
+    expected.cardUsed.fill(0);
+    std::vector<std::string> expectedRows = c.texts;
+    expectedRows.push_back("you lose");
+    expectedRows.push_back("press any key to continue");
+    expectedRows.resize(screenRows);
+    std::vector<std::string> rowsAtWait;
+    bool lost = false;
+
+    runStep(t.console, [&](Console& console) { lost = checkLoss(state, console); },
+            {[&](HostConsole& console) {
+                rowsAtWait = rowsOf(console);
+                console.pressKey(Key::character(U' '));
+            }});
+
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(rowsAtWait, expectedRows);
+    EXPECT_EQ(rowsOf(t.console), expectedRows);
+    EXPECT_EQ(describe(state), describe(expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(CheckLoss, ALoss, ::testing::ValuesIn(lossCases), CaseName());
 
 }  // namespace
 }  // namespace dravik

@@ -8,21 +8,23 @@
 #include "game/card_table.h"
 #include "game/steps.h"
 #include "tests/game/game_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
+using test::operator<<;
 
 // A run's first turn with card 0 drawn.
 GameState firstTurn() {
     GameState state;
     state.gameNumber = 1;
-    state.lineValue = {20, 20, 20};
-    state.deathSkips = 3;
-    state.nominalSkips = 9;
+    state.lineValue = startLines;
+    state.deathSkips = deathSkipsPerGame;
+    state.nominalSkips = nominalSkipsPerGame;
     state.cardUsed[0] = 1;
-    state.cardSign = {0, 1, 0};
+    state.cardSign = {minusSign, plusSign, minusSign};
     state.cardAmount = {6, 4, 7};
     return state;
 }
@@ -57,33 +59,37 @@ TEST(StatusScreen, TheFirstScreenOfARun) {
     EXPECT_EQ(state.lineRoom, (std::array<float, lineCount>{20, 20, 20}));
 }
 
-TEST(StatusScreen, RowsAtTheEdgesOfTheirRanges) {
-    struct Case {
-        const char* name;
-        std::function<void(GameState&)> change;
-        int row;  // 1-based
-        const char* text;
-    };
-    const std::vector<Case> cases = {
-        {"line 1 at 40", [](GameState& s) { s.lineValue[0] = 40; }, 3, "line 1: 40 / 0"},
-        {"line 2 at 0", [](GameState& s) { s.lineValue[1] = 0; }, 4, "line 2: 0 / 40"},
-        {"line 3 at 5", [](GameState& s) { s.lineValue[2] = 5; }, 5, "line 3: 5 / 35"},
-        {"line 2 minus 0", [](GameState& s) { s.cardSign[1] = 0, s.cardAmount[1] = 0; }, 9, "line 2:- 0"},
-        {"line 3 plus 15", [](GameState& s) { s.cardSign[2] = 1, s.cardAmount[2] = 15; }, 10, "line 3:+ 15"},
-        {"no death skip left", [](GameState& s) { s.deathSkips = 0; }, 11, "death skips left: 0"},
-        {"no nominal skip left", [](GameState& s) { s.nominalSkips = 0; }, 12, "nominal skips left: 0"},
-        {"game 3 with 102 points", [](GameState& s) { s.gameNumber = 3, s.score = 102; }, 1,
-         "dravik 2 game: 3 __score: 102"},
-    };
+struct RowCase {
+    const char* name;
+    std::function<void(GameState&)> change;  // to the first turn's state
+    int row;                                 // 1-based
+    const char* text;
+};
+
+const std::vector<RowCase> edgeRows = {
+    {"line 1 at 40", [](GameState& s) { s.lineValue[0] = 40; }, 3, "line 1: 40 / 0"},
+    {"line 2 at 0", [](GameState& s) { s.lineValue[1] = 0; }, 4, "line 2: 0 / 40"},
+    {"line 3 at 5", [](GameState& s) { s.lineValue[2] = 5; }, 5, "line 3: 5 / 35"},
+    {"line 2 minus 0", [](GameState& s) { s.cardSign[1] = minusSign, s.cardAmount[1] = 0; }, 9, "line 2:- 0"},
+    {"line 3 plus 15", [](GameState& s) { s.cardSign[2] = plusSign, s.cardAmount[2] = 15; }, 10, "line 3:+ 15"},
+    {"no death skip left", [](GameState& s) { s.deathSkips = 0; }, 11, "death skips left: 0"},
+    {"no nominal skip left", [](GameState& s) { s.nominalSkips = 0; }, 12, "nominal skips left: 0"},
+    {"game 3 with 102 points", [](GameState& s) { s.gameNumber = 3, s.score = 102; }, 1,
+     "dravik 2 game: 3 __score: 102"},
+};
+
+class AStatusRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(AStatusRow, AtTheEdgeOfItsRange) {
+    const RowCase& c = GetParam();
     TestConsole t;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GameState state = firstTurn();
-        c.change(state);
-        showStatus(state, t.console);
-        EXPECT_EQ(rowsOf(t.console)[c.row - 1], c.text);
-    }
+    GameState state = firstTurn();
+    c.change(state);
+    showStatus(state, t.console);
+    EXPECT_EQ(rowsOf(t.console)[c.row - 1], c.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(StatusScreen, AStatusRow, ::testing::ValuesIn(edgeRows), CaseName());
 
 TEST(StatusScreen, ASignOfAnotherValueKeepsTheTextBefore) {
     TestConsole t;
@@ -92,7 +98,7 @@ TEST(StatusScreen, ASignOfAnotherValueKeepsTheTextBefore) {
     showStatus(state, t.console);
     EXPECT_EQ(rowsOf(t.console)[7], "line 1: 6");
 
-    state.cardSign[0] = 1;
+    state.cardSign[0] = plusSign;
     showStatus(state, t.console);
     state.cardSign[0] = 7;
     showStatus(state, t.console);

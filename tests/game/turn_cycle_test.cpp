@@ -8,78 +8,99 @@
 #include "game/card_table.h"
 #include "game/steps.h"
 #include "tests/game/game_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
+using test::operator<<;
 
-using Lines = std::array<float, lineCount>;
+// The lines and skips an answer meets or leaves.
+struct Standing {
+    Lines lines = startLines;
+    float deathSkips = deathSkipsPerGame;
+    float nominalSkips = nominalSkipsPerGame;
+};
 
+// A row names only what differs from the usual: lines and skips as a game
+// starts them, no points, and checkDeck next.
 struct AnswerCase {
-    const char* name;
-    Lines lines;
-    int card;
-    float deathSkips;
-    float nominalSkips;
-    const char* answer;
-    Lines linesAfter;
-    float points;
-    float deathSkipsAfter;
-    float nominalSkipsAfter;
-    Phase next;
+    const char* name = "";
+    int card = 0;
+    Standing before = {};
+    const char* answer = "";
+    Standing after = {};
+    float points = 0;
+    Phase next = Phase::checkDeck;
 };
 
 const std::vector<AnswerCase> answerCases = {
-    {"accept applies each line's change", {20, 20, 20}, 0, 3, 9, "y", {14, 24, 13}, 3, 3, 9, Phase::checkDeck},
-    {"accept of a minus 0 leaves that line", {20, 20, 20}, 24, 3, 9, "y", {17, 20, 17}, 3, 3, 9, Phase::checkDeck},
-    {"accept may take a line past 40", {38, 20, 20}, 6, 3, 9, "y", {45, 21, 23}, 3, 3, 9, Phase::checkDeck},
-    {"accept may take lines below 0", {20, 3, 14}, 28, 3, 9, "y", {18, -1, -1}, 3, 3, 9, Phase::checkDeck},
-    {"refusing a harmless card is a nominal skip", {20, 20, 20}, 0, 3, 9, "n", {20, 20, 20}, 1, 3, 8, Phase::checkDeck},
-    {"exactly 40 is harmless", {35, 20, 20}, 1, 3, 9, "n", {35, 20, 20}, 1, 3, 8, Phase::checkDeck},
-    {"exactly 0 is harmless", {6, 20, 20}, 0, 3, 9, "n", {6, 20, 20}, 1, 3, 8, Phase::checkDeck},
-    {"a plus 0 on a line at 40 is harmless", {20, 20, 40}, 14, 3, 9, "n", {20, 20, 40}, 1, 3, 8, Phase::checkDeck},
-    {"a card taking line 1 over costs a death skip", {36, 20, 20}, 1, 3, 9, "n", {36, 20, 20}, 0, 2, 9, Phase::checkDeck},
-    {"a card taking line 3 under costs a death skip", {20, 20, 6}, 0, 3, 9, "n", {20, 20, 6}, 0, 2, 9, Phase::checkDeck},
-    {"a card breaking two lines costs one death skip", {20, 3, 14}, 28, 3, 9, "n", {20, 3, 14}, 0, 2, 9, Phase::checkDeck},
-    {"a death skip with none left leaves -1", {36, 20, 20}, 1, 0, 9, "n", {36, 20, 20}, 0, -1, 9, Phase::checkDeck},
-    {"a nominal skip with none left leaves -1", {20, 20, 20}, 0, 3, 0, "n", {20, 20, 20}, 1, 3, -1, Phase::checkDeck},
-    {"Y", {20, 20, 20}, 0, 3, 9, "Y", {20, 20, 20}, 0, 3, 9, Phase::checkLoss},
-    {"N", {20, 20, 20}, 0, 3, 9, "N", {20, 20, 20}, 0, 3, 9, Phase::checkLoss},
-    {"a blank before y", {20, 20, 20}, 0, 3, 9, " y", {20, 20, 20}, 0, 3, 9, Phase::checkLoss},
-    {"a blank after n", {20, 20, 20}, 0, 3, 9, "n ", {20, 20, 20}, 0, 3, 9, Phase::checkLoss},
-    {"yes", {20, 20, 20}, 0, 3, 9, "yes", {20, 20, 20}, 0, 3, 9, Phase::checkLoss},
-    {"the empty answer", {20, 20, 20}, 0, 3, 9, "", {20, 20, 20}, 0, 3, 9, Phase::checkLoss},
+    {.name = "accept applies each line's change", .card = 0, .answer = "y",
+     .after = {.lines = {14, 24, 13}}, .points = 3},
+    {.name = "accept of a minus 0 leaves that line", .card = 24, .answer = "y",
+     .after = {.lines = {17, 20, 17}}, .points = 3},
+    {.name = "accept may take a line past 40", .card = 6, .before = {.lines = {38, 20, 20}}, .answer = "y",
+     .after = {.lines = {45, 21, 23}}, .points = 3},
+    {.name = "accept may take lines below 0", .card = 28, .before = {.lines = {20, 3, 14}}, .answer = "y",
+     .after = {.lines = {18, -1, -1}}, .points = 3},
+    {.name = "refusing a harmless card is a nominal skip", .card = 0, .answer = "n",
+     .after = {.nominalSkips = 8}, .points = 1},
+    {.name = "exactly 40 is harmless", .card = 1, .before = {.lines = {35, 20, 20}}, .answer = "n",
+     .after = {.lines = {35, 20, 20}, .nominalSkips = 8}, .points = 1},
+    {.name = "exactly 0 is harmless", .card = 0, .before = {.lines = {6, 20, 20}}, .answer = "n",
+     .after = {.lines = {6, 20, 20}, .nominalSkips = 8}, .points = 1},
+    {.name = "a plus 0 on a line at 40 is harmless", .card = 14, .before = {.lines = {20, 20, 40}}, .answer = "n",
+     .after = {.lines = {20, 20, 40}, .nominalSkips = 8}, .points = 1},
+    {.name = "a card taking line 1 over costs a death skip", .card = 1, .before = {.lines = {36, 20, 20}},
+     .answer = "n", .after = {.lines = {36, 20, 20}, .deathSkips = 2}},
+    {.name = "a card taking line 3 under costs a death skip", .card = 0, .before = {.lines = {20, 20, 6}},
+     .answer = "n", .after = {.lines = {20, 20, 6}, .deathSkips = 2}},
+    {.name = "a card breaking two lines costs one death skip", .card = 28, .before = {.lines = {20, 3, 14}},
+     .answer = "n", .after = {.lines = {20, 3, 14}, .deathSkips = 2}},
+    {.name = "a death skip with none left leaves -1", .card = 1,
+     .before = {.lines = {36, 20, 20}, .deathSkips = 0}, .answer = "n",
+     .after = {.lines = {36, 20, 20}, .deathSkips = -1}},
+    {.name = "a nominal skip with none left leaves -1", .card = 0, .before = {.nominalSkips = 0}, .answer = "n",
+     .after = {.nominalSkips = -1}, .points = 1},
+    {.name = "Y", .card = 0, .answer = "Y", .next = Phase::checkLoss},
+    {.name = "N", .card = 0, .answer = "N", .next = Phase::checkLoss},
+    {.name = "a blank before y", .card = 0, .answer = " y", .next = Phase::checkLoss},
+    {.name = "a blank after n", .card = 0, .answer = "n ", .next = Phase::checkLoss},
+    {.name = "yes", .card = 0, .answer = "yes", .next = Phase::checkLoss},
+    {.name = "the empty answer", .card = 0, .answer = "", .next = Phase::checkLoss},
 };
 
-TEST(ApplyAnswer, ChangesLinesPointsAndSkipsAsTheAnswerSays) {
-    TestConsole t;
-    for (const AnswerCase& c : answerCases) {
-        SCOPED_TRACE(c.name);
-        GameState state;
-        state.gameNumber = 2;
-        state.score = 40;
-        state.lineValue = c.lines;
-        state.deathSkips = c.deathSkips;
-        state.nominalSkips = c.nominalSkips;
-        state.cardUsed[c.card] = 1;
-        state.usedCount = 1;
-        state.draw = static_cast<float>(c.card);
-        for (int i = 0; i < lineCount; ++i) {
-            state.cardSign[i] = cardTable[c.card].line[i].sign;
-            state.cardAmount[i] = cardTable[c.card].line[i].amount;
-        }
-        state.answer = c.answer;
-        GameState expected = state;
-        expected.lineValue = c.linesAfter;
-        expected.score = state.score + c.points;
-        expected.deathSkips = c.deathSkipsAfter;
-        expected.nominalSkips = c.nominalSkipsAfter;
+class AnAnswer : public ::testing::TestWithParam<AnswerCase> {};
 
-        EXPECT_EQ(applyAnswer(state, t.console), c.next);
-        EXPECT_EQ(describe(state), describe(expected));
+TEST_P(AnAnswer, ChangesLinesPointsAndSkipsAsItSays) {
+    const AnswerCase& c = GetParam();
+    TestConsole t;
+    GameState state;
+    state.gameNumber = 2;
+    state.score = 40;
+    state.lineValue = c.before.lines;
+    state.deathSkips = c.before.deathSkips;
+    state.nominalSkips = c.before.nominalSkips;
+    state.cardUsed[c.card] = 1;
+    state.usedCount = 1;
+    state.draw = static_cast<float>(c.card);
+    for (int i = 0; i < lineCount; ++i) {
+        state.cardSign[i] = cardTable[c.card].line[i].sign;
+        state.cardAmount[i] = cardTable[c.card].line[i].amount;
     }
+    state.answer = c.answer;
+    GameState expected = state;
+    expected.lineValue = c.after.lines;
+    expected.score = state.score + c.points;
+    expected.deathSkips = c.after.deathSkips;
+    expected.nominalSkips = c.after.nominalSkips;
+
+    EXPECT_EQ(applyAnswer(state, t.console), c.next);
+    EXPECT_EQ(describe(state), describe(expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(ApplyAnswer, AnAnswer, ::testing::ValuesIn(answerCases), CaseName());
 
 TEST(CheckDeck, CountsTheFlagsAfreshAndKeepsTheGameWhileACardIsLeft) {
     TestConsole t;
@@ -113,9 +134,9 @@ TEST(CheckDeck, AFullDeckBeginsTheNextGameWithTheScoreCarriedOver) {
     state.cardUsed.fill(1);
     GameState expected = state;
     expected.gameNumber = 5;
-    expected.lineValue = {20, 20, 20};
-    expected.deathSkips = 3;
-    expected.nominalSkips = 9;
+    expected.lineValue = startLines;
+    expected.deathSkips = deathSkipsPerGame;
+    expected.nominalSkips = nominalSkipsPerGame;
     expected.cardUsed.fill(0);
     expected.usedCount = 0;
 

@@ -8,13 +8,13 @@
 
 #include "game/card_table.h"
 #include "tests/game/game_run.h"
+#include "tests/support/case_names.h"
 
 namespace dravik {
 namespace {
 
 using namespace test;
-
-using Lines = std::array<float, lineCount>;
+using test::operator<<;
 
 std::string number(float value) { return " " + std::to_string(static_cast<int>(value)); }
 
@@ -25,13 +25,13 @@ std::vector<std::string> statusScreen(float game, float score, Lines lines, int 
                                      "current lines"};
     for (int i = 0; i < lineCount; ++i) {
         rows.push_back("line " + std::to_string(i + 1) + ":" + number(lines[i]) + " /" +
-                       number(40 - lines[i]));
+                       number(lineTop - lines[i]));
     }
     rows.push_back("______________________");
     rows.push_back("new lines");
     for (int i = 0; i < lineCount; ++i) {
         const LineChange& change = cardTable[card].line[i];
-        rows.push_back("line " + std::to_string(i + 1) + ":" + (change.sign == 1 ? "+" : "-") +
+        rows.push_back("line " + std::to_string(i + 1) + ":" + (change.sign == plusSign ? "+" : "-") +
                        number(change.amount));
     }
     rows.push_back("death skips left:" + number(deathSkips));
@@ -41,7 +41,7 @@ std::vector<std::string> statusScreen(float game, float score, Lines lines, int 
     return rows;
 }
 
-std::vector<std::string> firstScreen(int card) { return statusScreen(1, 0, {20, 20, 20}, card, 3, 9); }
+std::vector<std::string> firstScreen(int card) { return statusScreen(1, 0, startLines, card, deathSkipsPerGame, nominalSkipsPerGame); }
 
 std::vector<std::string> highScoreScreen(float score, float gameNumber) {
     std::vector<std::string> rows = {"hi scores",
@@ -65,9 +65,9 @@ std::vector<std::string> lossScreen(std::vector<std::string> status, const std::
 void expectRunStart(const GameState& state) {
     EXPECT_EQ(state.gameNumber, 1);
     EXPECT_EQ(state.score, 0);
-    EXPECT_EQ(state.lineValue, (Lines{20, 20, 20}));
-    EXPECT_EQ(state.deathSkips, 3);
-    EXPECT_EQ(state.nominalSkips, 9);
+    EXPECT_EQ(state.lineValue, startLines);
+    EXPECT_EQ(state.deathSkips, deathSkipsPerGame);
+    EXPECT_EQ(state.nominalSkips, nominalSkipsPerGame);
 }
 
 using WholeRun = GameRun;
@@ -99,26 +99,41 @@ TEST_F(WholeRun, TheFirstScreenAndNoFileBeforeALoss) {
     EXPECT_FALSE(fs::exists(t.highScoreFile()));
 }
 
-TEST_F(WholeRun, OtherAnswersShowTheSameCardAgainAndAQuotedYAccepts) {
+struct OtherAnswerCase {
+    const char* name;
+    const char* answer;
+};
+
+const std::vector<OtherAnswerCase> otherAnswers = {
+    {"Y", "Y"}, {"N", "N"}, {"a blank before y", " y"}, {"a blank after y", "y "},
+    {"yes", "yes"}, {"no", "no"}, {"the empty answer", ""},
+};
+
+class AnotherAnswer : public WholeRun, public ::testing::WithParamInterface<OtherAnswerCase> {};
+
+TEST_P(AnotherAnswer, ShowsTheSameCardAgain) {
     start(0);
     const std::vector<std::string> screen = rows();
-    for (const char* other : {"Y", "N", " y", "y ", "yes", "no", ""}) {
-        SCOPED_TRACE(std::string("answer \"") + other + "\"");
-        GameState expected = state;
-        expected.answer = other;
-        const int clockCalls = t.clock.calls();
+    GameState expected = state;
+    expected.answer = GetParam().answer;
+    const int clockCalls = t.clock.calls();
 
-        answer(other);
+    answer(GetParam().answer);
 
-        EXPECT_EQ(rows(), screen);
-        EXPECT_EQ(describe(state), describe(expected));
-        EXPECT_EQ(t.clock.calls(), clockCalls);
-    }
+    EXPECT_EQ(rows(), screen);
+    EXPECT_EQ(describe(state), describe(expected));
+    EXPECT_EQ(t.clock.calls(), clockCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRun, AnotherAnswer, ::testing::ValuesIn(otherAnswers), CaseName());
+
+TEST_F(WholeRun, AQuotedYAccepts) {
+    start(0);
 
     answer("\"y\"", 5);
 
     EXPECT_EQ(state.answer, "y");
-    EXPECT_EQ(rows(), statusScreen(1, 3, {14, 24, 13}, 5, 3, 9));
+    EXPECT_EQ(rows(), statusScreen(1, 3, {14, 24, 13}, 5, deathSkipsPerGame, nominalSkipsPerGame));
 }
 
 // Game 1 spends every skip and refuses its 33rd card with no nominal skip
@@ -147,12 +162,12 @@ TEST_F(WholeRun, TheAnswerToAGamesThirtyThirdCardNeverLoses) {
     play(firstTurns(gameOne, 32), gameOne[32].card);
     EXPECT_EQ(rows(), statusScreen(1, 69, {38, 28, 7}, 3, 0, 0));
     play({gameOne[32]}, gameTwo[0].card);
-    EXPECT_EQ(rows(), statusScreen(2, 70, {20, 20, 20}, gameTwo[0].card, 3, 9));
+    EXPECT_EQ(rows(), statusScreen(2, 70, startLines, gameTwo[0].card, deathSkipsPerGame, nominalSkipsPerGame));
 
     play(firstTurns(gameTwo, 32), gameTwo[32].card);
     EXPECT_EQ(rows(), statusScreen(2, 139, {30, 29, 36}, 30, 0, 0));
     play({gameTwo[32]}, 0);
-    EXPECT_EQ(rows(), statusScreen(3, 142, {20, 20, 20}, 0, 3, 9));
+    EXPECT_EQ(rows(), statusScreen(3, 142, startLines, 0, deathSkipsPerGame, nominalSkipsPerGame));
     EXPECT_FALSE(fs::exists(t.highScoreFile()));
 }
 
@@ -220,10 +235,10 @@ TEST_F(WholeRun, KeysTypedAtTheTwoKeyWaitsMakeTheNewRunsFirstAnswer) {
     pressKey(U'n');
     ASSERT_EQ(rows()[13], "press any key to play again");
     drawNext({5, 7});
-    pressKey(enter);
+    pressKey(keyCode::enter);
 
     EXPECT_EQ(state.answer, "n");
-    EXPECT_EQ(rows(), statusScreen(1, 1, {20, 20, 20}, 7, 3, 8));
+    EXPECT_EQ(rows(), statusScreen(1, 1, startLines, 7, deathSkipsPerGame, nominalSkipsPerGame - 1));
 }
 
 }  // namespace

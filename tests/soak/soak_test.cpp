@@ -3,15 +3,9 @@
 // in use and the open files after the last turn are what they were after
 // turn 1,000.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstddef>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <new>
 #include <random>
 #include <string>
 #include <string_view>
@@ -20,61 +14,22 @@
 #include "console/host.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "tests/support/deadline.h"
+#include "tests/support/heap_count.h"
 #include "tests/support/temp_folder.h"
 
 #ifndef DRAVIK_SOAK_TURNS
 #define DRAVIK_SOAK_TURNS 100000
 #endif
 
-namespace {
-
-std::atomic<long long> liveBytes{0};
-
-void* allocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
-    liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
-    return block;
-}
-
-void release(void* block) noexcept {
-    if (block == nullptr) return;
-    liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
-    std::free(block);
-}
-
-}  // namespace
-
-// Every plain new and delete of this program goes through the count; the
-// over-aligned forms keep their own pairs and nothing here uses them.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* block) noexcept { release(block); }
-void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { release(block); }
-
 namespace dravik {
 namespace {
 
-using namespace std::chrono_literals;
+using test::deadline;
 
 constexpr long turns = DRAVIK_SOAK_TURNS;
 constexpr long warmUpTurns = 1000;
 constexpr long long heapSlack = 4096;
-constexpr auto deadline = 10s;
 
 // Seconds since midnight, one tick further at every call.
 double scriptedClock() {
@@ -97,7 +52,7 @@ struct Sample {
 
 Sample sample() {
     Sample taken;
-    taken.heap = liveBytes.load();
+    taken.heap = test::heapBytesInUse();
     taken.files = openFiles();
     return taken;
 }
@@ -129,7 +84,7 @@ public:
         } else if (roll < 75) {
             console.pressKey(Key::character(roll % 2 == 0 ? U'y' : U'n'));
         } else if (roll < 90) {
-            console.pressKey(Key::character(13));
+            console.pressKey(Key::character(keyCode::enter));
         } else {
             console.pressKey(Key::extended(80));
         }
@@ -138,7 +93,7 @@ public:
 private:
     static void type(HostConsole& console, std::u32string_view text) {
         for (const char32_t ch : text) console.queueKey(Key::character(ch));
-        console.queueKey(Key::character(13));
+        console.queueKey(Key::character(keyCode::enter));
     }
 
     std::mt19937 random_{20261215};
