@@ -170,7 +170,10 @@ std::optional<bool> ErrorBoxWindow::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: return false;
-                case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(window_); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    canvas_.showWhole();
+                    canvas_.present();
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (canvas_.attach()) draw();
                     break;

@@ -66,7 +66,7 @@ private:
 
     SDL_Window* window_;
     std::unique_ptr<Layout> layout_;
-    CellCanvas canvas_;
+    SurfaceCanvas canvas_;
     std::optional<bool> pressed_;  // the button the mouse went down on
 };
 

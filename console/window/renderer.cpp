@@ -14,14 +14,16 @@ namespace {
 // each change is one wake-up of an otherwise idle program.
 constexpr Uint64 blinkMilliseconds = 500;
 
-constexpr std::array<std::uint32_t, 16> vgaPalette = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
-// A new frame is faulted in with one call rather than a page at a time as
-// its first drawing touches it: on a virtual machine each fault is costly,
-// and the first frame is about a megabyte.
+void store(Uint8* p, int bytesPerPixel, bool bigEndian, Uint32 pixel) {
+    for (int b = 0; b < bytesPerPixel; ++b) {
+        const int shift = bigEndian ? 8 * (bytesPerPixel - 1 - b) : 8 * b;
+        p[b] = static_cast<Uint8>(pixel >> shift);
+    }
+}
+
+}  // namespace
+
 void prefault(void* pixels, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -35,58 +37,28 @@ void prefault(void* pixels, std::size_t bytes) {
 #endif
 }
 
-void store(Uint8* p, int bytesPerPixel, Uint32 pixel) {
-    switch (bytesPerPixel) {
-        case 4: std::memcpy(p, &pixel, 4); break;
-        case 2: {
-            const auto v = static_cast<Uint16>(pixel);
-            std::memcpy(p, &v, 2);
-            break;
-        }
-        case 1: *p = static_cast<Uint8>(pixel); break;
-        default:
-            for (int b = 0; b < bytesPerPixel; ++b) {
-                const int shift = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * b : 8 * (bytesPerPixel - 1 - b);
-                p[b] = static_cast<Uint8>(pixel >> shift);
-            }
-    }
-}
-
-}  // namespace
-
-CellCanvas::CellCanvas(SDL_Window* window, int columns, int rows)
-    : window_(window), columns_(columns), rows_(std::min(rows, screenRows)) {}
-
-bool CellCanvas::attach() {
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) return false;
-    prefault(surface_->pixels, static_cast<std::size_t>(surface_->h) * surface_->pitch);
-    for (std::size_t i = 0; i < vgaPalette.size(); ++i)
-        pixelOf_[i] = SDL_MapRGB(surface_->format, vgaPalette[i] >> 16 & 0xFF, vgaPalette[i] >> 8 & 0xFF,
-                                 vgaPalette[i] & 0xFF);
-    SDL_FillRect(surface_, nullptr, pixelOf_[0]);
+void CellCanvas::useFrame(const Frame& frame, const std::array<Uint32, 16>& pixelOf) {
+    frame_ = frame;
+    pixelOf_ = pixelOf;
     anyDrawn_ = false;
-    wholeSurface_ = true;
-    return true;
+    whole_ = true;
 }
 
 void CellCanvas::draw(int row, int column, const Cell& cell, bool cursor) {
-    if (!surface_) return;
+    if (!frame_.pixels) return;
     const int top = row * glyphHeight, left = column * glyphWidth;
-    const int lines = std::min(glyphHeight, surface_->h - top);
-    const int pixels = std::min(glyphWidth, surface_->w - left);
+    const int lines = std::min(glyphHeight, frame_.height - top);
+    const int pixels = std::min(glyphWidth, frame_.width - left);
     if (lines <= 0 || pixels <= 0) return;
     const Glyph& glyph = glyphFor(cell.ch);
     const Uint32 fg = pixelOf_[cell.attr & 0x0F], bg = pixelOf_[cell.attr >> 4 & 0x0F];
-    const int bytesPerPixel = surface_->format->BytesPerPixel;
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    const int bytes = frame_.bytesPerPixel;
     for (int line = 0; line < lines; ++line) {
         unsigned bits = glyph[line];
         if (cursor && line >= cursorFirstLine) bits ^= 0xFF;
-        auto* p = static_cast<Uint8*>(surface_->pixels) + (top + line) * surface_->pitch + left * bytesPerPixel;
-        for (int x = 0; x < pixels; ++x, p += bytesPerPixel) store(p, bytesPerPixel, bits & (0x80u >> x) ? fg : bg);
+        Uint8* p = frame_.pixels + (top + line) * frame_.pitch + left * bytes;
+        for (int x = 0; x < pixels; ++x, p += bytes) store(p, bytes, frame_.bigEndian, bits & (0x80u >> x) ? fg : bg);
     }
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
     markDrawn(row, column);
 }
 
@@ -100,29 +72,48 @@ void CellCanvas::markDrawn(int row, int column) {
 }
 
 void CellCanvas::present() {
-    if (!surface_) return;
-    if (std::exchange(wholeSurface_, false)) {
-        SDL_UpdateWindowSurface(window_);
+    if (!frame_.pixels) return;
+    if (std::exchange(whole_, false)) {
+        showAll();
         anyDrawn_ = false;
         return;
     }
-    if (!anyDrawn_) return;
+    if (!std::exchange(anyDrawn_, false)) return;
     std::array<SDL_Rect, screenRows> rects;
     int count = 0;
     for (int row = 0; row < rows_; ++row) {
         const Span& span = drawn_[row];
         if (span.to < span.from) continue;
-        // Drawn cells lie inside the surface, but a cell may be cut by its edge.
+        // Drawn cells lie inside the frame, but a cell may be cut by its edge.
         const int top = row * glyphHeight, left = span.from * glyphWidth;
-        rects[count++] = {left, top, std::min((span.to - span.from + 1) * glyphWidth, surface_->w - left),
-                          std::min(glyphHeight, surface_->h - top)};
+        rects[count++] = {left, top, std::min((span.to - span.from + 1) * glyphWidth, frame_.width - left),
+                          std::min(glyphHeight, frame_.height - top)};
     }
-    SDL_UpdateWindowSurfaceRects(window_, rects.data(), count);
-    anyDrawn_ = false;
+    showRects(rects.data(), count);
 }
 
+bool SurfaceCanvas::attach() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return false;
+    prefault(surface->pixels, static_cast<std::size_t>(surface->h) * surface->pitch);
+    std::array<Uint32, 16> pixelOf;
+    for (std::size_t i = 0; i < vgaPalette.size(); ++i)
+        pixelOf[i] = SDL_MapRGB(surface->format, vgaPalette[i] >> 16 & 0xFF, vgaPalette[i] >> 8 & 0xFF,
+                                vgaPalette[i] & 0xFF);
+    SDL_FillRect(surface, nullptr, pixelOf[0]);
+    // SDL keeps its window surfaces unlocked and in the machine's byte order.
+    useFrame({static_cast<Uint8*>(surface->pixels), surface->pitch, surface->w, surface->h,
+              surface->format->BytesPerPixel, SDL_BYTEORDER == SDL_BIG_ENDIAN},
+             pixelOf);
+    return true;
+}
+
+void SurfaceCanvas::showRects(const SDL_Rect* rects, int count) { SDL_UpdateWindowSurfaceRects(window_, rects, count); }
+
+void SurfaceCanvas::showAll() { SDL_UpdateWindowSurface(window_); }
+
 bool ScreenRenderer::attach() {
-    if (!canvas_.attach()) return false;
+    if (!canvas_->attach()) return false;
     for (int row = 0; row < screenRows; ++row)
         for (int column = 0; column < screenColumns; ++column) drawCell(row, column);
     return true;
@@ -137,7 +128,7 @@ void ScreenRenderer::update(HostConsole& console) {
 
 void ScreenRenderer::drawCell(int row, int column) {
     const bool cursorHere = cursorShown_ && row == cursorRow_ && column == cursorColumn_;
-    canvas_.draw(row, column, view_.at(row, column), cursorHere);
+    canvas_->draw(row, column, view_.at(row, column), cursorHere);
 }
 
 void ScreenRenderer::followCursor() {

@@ -25,6 +25,7 @@
 #include "console/window/error_box.h"
 #include "console/window/key_map.h"
 #include "console/window/renderer.h"
+#include "console/window/x11_canvas.h"
 
 namespace dravik {
 namespace {
@@ -130,6 +131,9 @@ struct Window::Impl {
     int signalFd = -1;
     Uint32 wakeEvent = 0;  // wakes SDL's own wait on other drivers
 
+    // The screen is drawn with Xlib, so a key's echo may be put from inside
+    // SDL's dispatch of the key.
+    bool echoInWatch = false;
     std::atomic<bool> redrawPending{false};
     bool echoExpected = false;  // a key went to the console in this turn
     Uint16 mods = KMOD_NONE;    // as of the last key event, in event order
@@ -150,12 +154,17 @@ struct Window::Impl {
                                   windowHeight, SDL_WINDOW_SHOWN);
         if (!window) return fail(error, SDL_GetError());
         windowId = SDL_GetWindowID(window);
-        screen.emplace(window);
-        if (!screen->attach()) return fail(error, SDL_GetError());
-
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) x11 = info.info.x11.display;
+        std::unique_ptr<CellCanvas> canvas;
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            x11 = info.info.x11.display;
+            canvas = X11Canvas::open(x11, info.info.x11.window, screenColumns, screenRows);
+            echoInWatch = canvas != nullptr;
+        }
+        if (!canvas) canvas = std::make_unique<SurfaceCanvas>(window, screenColumns, screenRows);
+        screen.emplace(std::move(canvas));
+        if (!screen->attach()) return fail(error, SDL_GetError());
         if (!x11 && (wakeEvent = SDL_RegisterEvents(1)) == static_cast<Uint32>(-1)) return fail(error, SDL_GetError());
         wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         const sigset_t signals = stopSignals();
@@ -240,8 +249,8 @@ struct Window::Impl {
 
     // Called by SDL as it reads each event, on the main thread. Keys for the
     // console are handed over here, so the game's thread works while SDL
-    // finishes reading; nothing is drawn here, as SDL is in the middle of
-    // its own calls.
+    // finishes reading. Nothing here calls back into SDL, which is in the
+    // middle of its own calls.
     static int SDLCALL watchKeys(void* self, SDL_Event* event) {
         static_cast<Impl*>(self)->watchKey(*event);
         return 1;
@@ -259,6 +268,7 @@ struct Window::Impl {
                 expectEcho();
                 console.keyDown();
                 if (auto key = keyFor(event.key.keysym)) console.queueKey(*key);
+                putEcho();
                 return;
             case SDL_KEYUP: mods = event.key.keysym.mod; return;
             case SDL_TEXTINPUT:
@@ -266,6 +276,7 @@ struct Window::Impl {
                 if (box || event.text.windowID != windowId || ctrlHeld(mods)) return;
                 expectEcho();
                 for (char32_t c : utf8::decode(event.text.text)) console.queueKey(Key::character(c));
+                putEcho();
                 return;
             default: return;
         }
@@ -276,6 +287,14 @@ struct Window::Impl {
     void expectEcho() {
         redrawPending.store(true);
         echoExpected = true;
+    }
+
+    // A key typed into an answer is edited in at once: its echo goes out with
+    // SDL's next write to the server, ahead of the rest of the loop's turn.
+    void putEcho() {
+        if (!echoInWatch) return;
+        screen->update(console);
+        screen->present();
     }
 
     void takeScreen() {
@@ -311,7 +330,7 @@ struct Window::Impl {
     void handleWindowEvent(const SDL_WindowEvent& event) {
         switch (event.event) {
             case SDL_WINDOWEVENT_CLOSE: quit = true; break;
-            case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(window); break;
+            case SDL_WINDOWEVENT_EXPOSED: screen->showWhole(); break;
             // The window is not resizable, but a window manager or another
             // program may resize it anyway: draw into the new surface.
             case SDL_WINDOWEVENT_SIZE_CHANGED: screen->attach(); break;
