@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/window/game_model.h"
-#include "tests/window/window_harness.h"
+#include "tests/support/window/window_harness.h"
 
 namespace dravik::windowtest {
 

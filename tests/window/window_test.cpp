@@ -14,7 +14,7 @@
 
 #include "console/utf8.h"
 #include "console/window/font.h"
-#include "tests/window/window_harness.h"
+#include "tests/support/window/window_harness.h"
 
 namespace dravik::windowtest {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/window/window_harness.h"
+#include "tests/support/window/window_harness.h"
 
 namespace dravik::windowtest {
 
