@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/deadline.h"
+#include "tests/support/file_bytes.h"
 #include "tests/window/game_model.h"
 #include "tests/window/model_player.h"
 #include "tests/window/window_test_fixture.h"
@@ -27,7 +28,7 @@ protected:
         for (int i = 0; i < 12; ++i) t.entries[i] = {static_cast<float>(scores[i]), static_cast<float>(games[i])};
         return t;
     }();
-    std::vector<unsigned char> storedBytes = [this] {
+    test::Bytes storedBytes = [this] {
         auto bytes = stored.fileBytes();
         bytes[0] = 'D', bytes[1] = 'R', bytes[2] = 'V';
         return bytes;
@@ -37,9 +38,7 @@ protected:
     // but not write.
     void launchWithAReadOnlyFile() {
         const Launch how{.unprivileged = true, .prepare = [this](const fs::path& folder) {
-                             std::ofstream(folder / "hiscore.dat", std::ios::binary)
-                                 .write(reinterpret_cast<const char*>(storedBytes.data()),
-                                        static_cast<std::streamsize>(storedBytes.size()));
+                             test::writeBytes(folder / "hiscore.dat", storedBytes);
                              fs::permissions(folder / "hiscore.dat",
                                              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                          }};
@@ -49,7 +48,7 @@ protected:
     // Answers the next `count` boxes Yes, each to be titled `title`.
     void answerBoxes(int count, const std::string& title) {
         for (int i = 1; i <= count; ++i) {
-            const auto seen = app.answerErrorBox(true, 10s);
+            const auto seen = app.answerErrorBox(true, test::deadline);
             ASSERT_TRUE(seen) << "box " << i << " of " << count << " titled \"" << title << "\" did not come";
             ASSERT_EQ(*seen, title) << "box " << i << " of " << count;
         }
@@ -71,7 +70,7 @@ TEST_F(HighScoreFileErrors, AFileThatCannotBeWrittenShowsABoxForEachWriteAndItsT
     app.tap(player.neutralKey());
     ASSERT_NO_FATAL_FAILURE(answerBoxes(26 - 2 * place, "Unhandled Error #75"));
     player.expectHighScores(stored);
-    EXPECT_EQ(fileBytes(file()), storedBytes);
+    EXPECT_EQ(test::readBytes(file()), storedBytes);
     app.tap(player.neutralKey());
     player.expectRunStart();
 }
@@ -99,9 +98,9 @@ TEST_F(HighScoreFileErrors, NoInABoxEndsTheProgramWithExitCodeZero) {
     player.playUntilLoss(refuseAll);
 
     app.tap(player.neutralKey());
-    EXPECT_EQ(app.answerErrorBox(false, 10s), "Unhandled Error #75");
-    EXPECT_EQ(app.waitForExit(10s), 0);
-    EXPECT_EQ(fileBytes(file()), storedBytes);
+    EXPECT_EQ(app.answerErrorBox(false, test::deadline), "Unhandled Error #75");
+    EXPECT_EQ(app.waitForExit(test::deadline), 0);
+    EXPECT_EQ(test::readBytes(file()), storedBytes);
 }
 
 }  // namespace

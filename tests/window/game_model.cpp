@@ -1,7 +1,5 @@
 #include "tests/window/game_model.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstdlib>
 
 namespace dravik::windowtest {
@@ -179,15 +177,11 @@ std::vector<std::string> HighScoreModel::rows() const {
     return rows;
 }
 
-std::vector<unsigned char> HighScoreModel::fileBytes() const {
-    std::vector<unsigned char> bytes(99, 0);
-    auto put = [&](std::size_t offset, float value) {
-        const auto bits = std::bit_cast<std::uint32_t>(value);
-        for (int b = 0; b < 4; ++b) bytes[offset + b] = static_cast<unsigned char>(bits >> (8 * b));
-    };
-    for (std::size_t i = 0; i < 12; ++i) {
-        put(3 + 8 * i, entries[i].score);
-        put(7 + 8 * i, entries[i].gameNumber);
+test::Bytes HighScoreModel::fileBytes() const {
+    test::Bytes bytes(99, 0);
+    for (int i = 0; i < 12; ++i) {
+        test::putFloat(bytes, 4 + 8 * i, entries[i].score);
+        test::putFloat(bytes, 8 + 8 * i, entries[i].gameNumber);
     }
     return bytes;
 }

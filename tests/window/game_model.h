@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace dravik::windowtest {
 
 inline constexpr int modelDeckSize = 33;
@@ -103,7 +105,7 @@ public:
     // The fourteen rows of the high-score screen, trailing blanks removed.
     std::vector<std::string> rows() const;
     // The 99 bytes of a file the game created, with these entries.
-    std::vector<unsigned char> fileBytes() const;
+    test::Bytes fileBytes() const;
 };
 
 }  // namespace dravik::windowtest

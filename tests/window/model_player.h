@@ -69,8 +69,4 @@ private:
     int savedByNewGame_ = 0;
 };
 
-// The bytes of a file, empty if it cannot be read.
-std::vector<unsigned char> fileBytes(const std::filesystem::path& path);
-std::string hexBytes(const std::vector<unsigned char>& bytes);
-
 }  // namespace dravik::windowtest
