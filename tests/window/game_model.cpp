@@ -1,5 +1,7 @@
 #include "tests/window/game_model.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 namespace dravik::windowtest {
@@ -175,6 +177,18 @@ std::vector<std::string> HighScoreModel::rows() const {
                        " games:" + shownNumber(static_cast<int>(entries[i].gameNumber)));
     rows.push_back("press any key to play again");
     return rows;
+}
+
+HighScoreModel HighScoreModel::read(const test::Bytes& bytes) {
+    auto field = [&](std::size_t offset) {
+        std::uint32_t bits = 0;
+        for (std::size_t b = 0; b < 4 && offset + b < bytes.size(); ++b)
+            bits |= std::uint32_t{bytes[offset + b]} << (8 * b);
+        return std::bit_cast<float>(bits);
+    };
+    HighScoreModel table;
+    for (std::size_t i = 0; i < 12; ++i) table.entries[i] = {field(3 + 8 * i), field(7 + 8 * i)};
+    return table;
 }
 
 test::Bytes HighScoreModel::fileBytes() const {

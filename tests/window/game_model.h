@@ -100,6 +100,10 @@ class HighScoreModel {
 public:
     std::array<ModelEntry, 12> entries{};
 
+    // The table as the game reads it from a file of `bytes`: a field's bytes
+    // past the file's end read as zero.
+    static HighScoreModel read(const test::Bytes& bytes);
+
     // Enters a lost run where the rules place it; gives the place, 0 for none.
     int enter(int score, int gameNumber);
     // The fourteen rows of the high-score screen, trailing blanks removed.
