@@ -1,6 +1,5 @@
 #include "bench/cell_reader.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,27 +10,8 @@
 namespace dravik::bench {
 namespace {
 
-// The window draws its cursor over the cell's two bottom scan lines.
-constexpr int cursorFirstLine = 14;
-
 // A window may vanish between finding it and asking about it.
 int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-std::optional<pid_t> windowPid(Display* display, XWindow window) {
-    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) != Success ||
-        !data)
-        return std::nullopt;
-    std::optional<pid_t> pid;
-    if (count == 1 && format == 32) pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-    XFree(data);
-    return pid;
-}
 
 }  // namespace
 
@@ -53,7 +33,7 @@ std::optional<XWindow> CellReader::findWindow(pid_t pid) {
     std::optional<XWindow> found;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes a;
-        if (windowPid(display_, children[i]) == pid && XGetWindowAttributes(display_, children[i], &a) &&
+        if (windowtest::windowPid(display_, children[i]) == pid && XGetWindowAttributes(display_, children[i], &a) &&
             a.map_state == IsViewable)
             found = children[i];
     }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/window/window_harness.h"
+#include "tests/support/window/window_harness.h"
 
 struct _XImage;
 

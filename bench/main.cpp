@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "bench/figures.h"
-#include "tests/window/window_harness.h"
+#include "tests/support/window/window_harness.h"
 
 namespace dravik::bench {
 

@@ -14,7 +14,7 @@
 #include "bench/figures.h"
 #include "bench/peers.h"
 #include "bench/process_stats.h"
-#include "tests/window/window_harness.h"
+#include "tests/support/window/window_harness.h"
 
 namespace dravik::bench {
 namespace {

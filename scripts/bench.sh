@@ -4,13 +4,18 @@
 # prove that it works (CI runs it so); the script fails only when a
 # measurement cannot be made, never because a figure misses its target.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: $0 [--short]
+Builds a Release build and runs the benchmark on a virtual display of its own;
+--short runs every measurement briefly."
+if [ $# -gt 1 ]; then echo "$usage" >&2; exit 2; fi
 bench_args=()
 case "${1:-}" in
   "") ;;
   --short) bench_args=(--short) ;;
-  *) echo "usage: $0 [--short]" >&2; exit 2 ;;
+  -h|--help) echo "$usage"; exit 0 ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac
+root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
 build="$root/build-bench"

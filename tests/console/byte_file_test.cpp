@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <numeric>
@@ -24,48 +23,19 @@
 
 #include "console/host.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace dravik {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
-
-// "01 02 ...": unlike a vector's, a failure prints it in full.
-std::string hex(const Bytes& bytes) {
-    std::string text;
-    for (const std::uint8_t byte : bytes) {
-        constexpr char digits[] = "0123456789ABCDEF";
-        text += {digits[byte >> 4], digits[byte & 15], ' '};
-    }
-    return text;
-}
-
-// Stores `value` little-endian at 1-based `position`, growing `bytes` with zeros.
-void putFloat(Bytes& bytes, int position, float value) {
-    const auto offset = static_cast<std::size_t>(position - 1);
-    if (bytes.size() < offset + 4) bytes.resize(offset + 4, 0);
-    const auto bits = bitsOf(value);
-    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-fs::path makeTemporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "dravik-console-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+using test::bitsOf;
+using test::Bytes;
+using test::hexBytes;
+using test::putFloat;
+using test::readBytes;
+using test::writeBytes;
 
 struct Report {
     int number;
@@ -79,10 +49,10 @@ struct Report {
 
 class FileOne : public ::testing::Test {
 protected:
+    // A test may have taken the folder's write permission, which its removal needs.
     ~FileOne() override {
         std::error_code ignored;
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder, ignored);
     }
 
     ConsoleParts parts(fs::path programFolder) {
@@ -94,7 +64,8 @@ protected:
                 .programFolder = std::move(programFolder)};
     }
 
-    const fs::path folder = makeTemporaryFolder();
+    const test::TempFolder temporary{"dravik-console"};
+    const fs::path folder = temporary.path();
     const fs::path file = folder / "hiscore.dat";
     std::vector<Report> reports;
     bool answerYes = true;
@@ -283,7 +254,7 @@ TEST_F(FileOne, WriteCutByAFileSizeLimitLeavesTheFieldAndTheLengthAsTheyWere) {
         EXPECT_EQ(*boxes, c.fits ? "" : "75 line 11;");
         if (c.fits) putFloat(bytes, c.position, 1.0f);
         putFloat(bytes, 4, 45.0f);
-        EXPECT_EQ(hex(readBytes(file)), hex(bytes));
+        EXPECT_EQ(hexBytes(readBytes(file)), hexBytes(bytes));
     }
 }
 

@@ -28,4 +28,14 @@ void putFloat(Bytes& bytes, int position, float value) {
 
 std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
 
+std::string hexBytes(const Bytes& bytes) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) text += i % 16 == 0 ? '\n' : ' ';
+        text += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
+    }
+    return text;
+}
+
 }  // namespace dravik::test

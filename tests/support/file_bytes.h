@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace dravik::test {
@@ -17,5 +18,9 @@ void writeBytes(const std::filesystem::path& path, const Bytes& bytes);
 // `bytes` with zeros as far as needed.
 void putFloat(Bytes& bytes, int position, float value);
 std::uint32_t bitsOf(float value);
+
+// Two hex digits a byte, sixteen bytes a line: unlike a vector's, a failure
+// message shows them all.
+std::string hexBytes(const Bytes& bytes);
 
 }  // namespace dravik::test

@@ -3,15 +3,20 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
-#include <ostream>
 
+#include "tests/support/case_names.h"
+#include "tests/support/deadline.h"
+#include "tests/support/file_bytes.h"
 #include "tests/window/game_model.h"
 #include "tests/window/model_player.h"
 #include "tests/window/window_test_fixture.h"
 
 namespace dravik::windowtest {
 namespace {
+
+using test::operator<<;
 
 enum class Wait { answer, pressAnyKeyToContinue, highScores };
 
@@ -20,8 +25,6 @@ struct EndingCase {
     Wait where;
     bool ctrlBreak;  // else the window is closed
 };
-
-void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
 class EndingAt : public WindowProgramTest, public testing::WithParamInterface<EndingCase> {};
 
@@ -49,14 +52,14 @@ TEST_P(EndingAt, ExitsWithCodeZeroAndTheFileAsTheGameLeftIt) {
 
     if (GetParam().ctrlBreak) app.tap({XK_Pause, {XK_Control_L}});
     else app.closeWindow();
-    EXPECT_EQ(app.waitForExit(10s), 0);
+    EXPECT_EQ(app.waitForExit(test::deadline), 0);
 
     const auto path = app.folder() / "hiscore.dat";
     if (!file) {
         EXPECT_FALSE(std::filesystem::exists(path)) << "hiscore.dat was written";
     } else {
-        const auto bytes = fileBytes(path);
-        EXPECT_EQ(bytes, file->fileBytes()) << "hiscore.dat holds\n" << hexBytes(bytes);
+        const auto bytes = test::readBytes(path);
+        EXPECT_EQ(bytes, file->fileBytes()) << "hiscore.dat holds\n" << test::hexBytes(bytes);
     }
 }
 
@@ -67,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"ClosedOnTheHighScoreScreen", Wait::highScores, false},
                     // Ctrl counts as the key that ends the wait, so the next run has begun.
                     EndingCase{"CtrlBreakOnTheHighScoreScreen", Wait::highScores, true}),
-    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+    test::CaseName());
 
 }  // namespace
 }  // namespace dravik::windowtest

@@ -179,15 +179,23 @@ std::vector<std::string> HighScoreModel::rows() const {
     return rows;
 }
 
-std::vector<unsigned char> HighScoreModel::fileBytes() const {
-    std::vector<unsigned char> bytes(99, 0);
-    auto put = [&](std::size_t offset, float value) {
-        const auto bits = std::bit_cast<std::uint32_t>(value);
-        for (int b = 0; b < 4; ++b) bytes[offset + b] = static_cast<unsigned char>(bits >> (8 * b));
+HighScoreModel HighScoreModel::read(const test::Bytes& bytes) {
+    auto field = [&](std::size_t offset) {
+        std::uint32_t bits = 0;
+        for (std::size_t b = 0; b < 4 && offset + b < bytes.size(); ++b)
+            bits |= std::uint32_t{bytes[offset + b]} << (8 * b);
+        return std::bit_cast<float>(bits);
     };
-    for (std::size_t i = 0; i < 12; ++i) {
-        put(3 + 8 * i, entries[i].score);
-        put(7 + 8 * i, entries[i].gameNumber);
+    HighScoreModel table;
+    for (std::size_t i = 0; i < 12; ++i) table.entries[i] = {field(3 + 8 * i), field(7 + 8 * i)};
+    return table;
+}
+
+test::Bytes HighScoreModel::fileBytes() const {
+    test::Bytes bytes(99, 0);
+    for (int i = 0; i < 12; ++i) {
+        test::putFloat(bytes, 4 + 8 * i, entries[i].score);
+        test::putFloat(bytes, 8 + 8 * i, entries[i].gameNumber);
     }
     return bytes;
 }

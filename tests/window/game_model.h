@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
+
 namespace dravik::windowtest {
 
 inline constexpr int modelDeckSize = 33;
@@ -98,12 +100,16 @@ class HighScoreModel {
 public:
     std::array<ModelEntry, 12> entries{};
 
+    // The table as the game reads it from a file of `bytes`: a field's bytes
+    // past the file's end read as zero.
+    static HighScoreModel read(const test::Bytes& bytes);
+
     // Enters a lost run where the rules place it; gives the place, 0 for none.
     int enter(int score, int gameNumber);
     // The fourteen rows of the high-score screen, trailing blanks removed.
     std::vector<std::string> rows() const;
     // The 99 bytes of a file the game created, with these entries.
-    std::vector<unsigned char> fileBytes() const;
+    test::Bytes fileBytes() const;
 };
 
 }  // namespace dravik::windowtest

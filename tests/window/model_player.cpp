@@ -3,24 +3,21 @@
 #include <X11/keysym.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "tests/support/deadline.h"
+#include "tests/support/text.h"
 
 namespace dravik::windowtest {
 namespace {
 
-constexpr auto deadline = 10s;
+using test::deadline;
+using test::trimmed;
+
 constexpr int promptRow = 12;
 const std::string prompt = "accept(y/n)? ";
 const int promptLength = static_cast<int>(prompt.size());
-
-std::string trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 // The prompt row with `typed` after the prompt and the cursor right after it.
 bool answerShown(const Screen& s, const std::string& typed) {
@@ -156,22 +153,6 @@ void ModelPlayer::expectHighScores(const HighScoreModel& table) {
     waitFor([&](const Screen& s) { return s.text(13) == rows.back(); }, "high-score screen");
     expectRows(0, rows, "the high-score screen");
     expectBlankFrom(14, "the high-score screen");
-}
-
-std::vector<unsigned char> fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string hexBytes(const std::vector<unsigned char>& bytes) {
-    std::string out;
-    char hex[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) out += i % 16 == 0 ? '\n' : ' ';
-        std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
-        out += hex;
-    }
-    return out;
 }
 
 }  // namespace dravik::windowtest

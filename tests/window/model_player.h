@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/window/game_model.h"
-#include "tests/window/window_harness.h"
+#include "tests/support/window/window_harness.h"
 
 namespace dravik::windowtest {
 
@@ -68,9 +68,5 @@ private:
     std::vector<std::string> statusRows_;  // of the card shown
     int savedByNewGame_ = 0;
 };
-
-// The bytes of a file, empty if it cannot be read.
-std::vector<unsigned char> fileBytes(const std::filesystem::path& path);
-std::string hexBytes(const std::vector<unsigned char>& bytes);
 
 }  // namespace dravik::windowtest

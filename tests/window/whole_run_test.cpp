@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/file_bytes.h"
 #include "tests/window/game_model.h"
 #include "tests/window/model_player.h"
 #include "tests/window/window_test_fixture.h"
@@ -88,10 +89,10 @@ protected:
     }
 
     void expectFile(const HighScoreModel& expected) {
-        const auto bytes = fileBytes(app.folder() / "hiscore.dat");
+        const auto bytes = test::readBytes(app.folder() / "hiscore.dat");
         EXPECT_EQ(bytes, expected.fileBytes()) << "hiscore.dat holds\n"
-                                               << hexBytes(bytes) << "\nthe rules have\n"
-                                               << hexBytes(expected.fileBytes());
+                                               << test::hexBytes(bytes) << "\nthe rules have\n"
+                                               << test::hexBytes(expected.fileBytes());
     }
 
     HighScoreModel table;

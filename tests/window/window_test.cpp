@@ -5,28 +5,27 @@
 #include <signal.h>
 
 #include <algorithm>
-
 #include <optional>
-#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "console/utf8.h"
 #include "console/window/font.h"
-#include "tests/window/window_harness.h"
+#include "tests/support/case_names.h"
+#include "tests/support/deadline.h"
+#include "tests/support/text.h"
+#include "tests/window/window_test_fixture.h"
 
 namespace dravik::windowtest {
 namespace {
 
-constexpr auto deadline = 10s;
+using test::deadline;
+using test::trimmed;
+using test::operator<<;
+
 const std::string prompt = "accept(y/n)? ";
 constexpr int promptLength = 13;
-
-std::string trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 int characters(const std::string& utf8) {
     int n = 0;
@@ -54,15 +53,8 @@ std::optional<std::tuple<int, int, std::string>> waitingPrompt(const Screen& s) 
     return std::nullopt;
 }
 
-class WindowTest : public testing::Test {
+class WindowTest : public WindowProgramTest {
 protected:
-    void launch(const char* binary, const std::string& display = defaultDisplay()) {
-        ASSERT_TRUE(app.connect(display)) << "no X display with XTest at \"" << display << "\"";
-        ASSERT_TRUE(app.start(binary));
-        std::string problem;
-        ASSERT_TRUE(app.waitForWindow(deadline, problem)) << problem;
-    }
-
     // The row reads `before` the prompt, the prompt and `answer`, with the
     // cursor right after the answer.
     bool showsAnswer(const Screen& s, const std::string& answer) const {
@@ -87,8 +79,6 @@ protected:
             << "expected \"" << answer << "\" after the prompt on row " << row << ":\n" << screen.dump();
     }
 
-    std::optional<VirtualDisplay> ownDisplay;  // outlives the program and its connection
-    WindowProgram app;
     Screen screen;
     int row = -1, column = -1;
     std::string before;
@@ -105,8 +95,6 @@ struct TypingCase {
     std::vector<Tap> (*taps)(WindowProgram&);
     const char* echo;
 };
-
-void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
 class Typing : public WindowTest, public testing::WithParamInterface<TypingCase> {};
 
@@ -140,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                               a.tapsFor("q");
                    },
                    "q"}),
-    [](const testing::TestParamInfo<TypingCase>& info) { return info.param.name; });
+    test::CaseName());
 
 TEST_F(WindowTest, EnterEndsTheAnswerAndTheNextPromptFollows) {
     ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY));
@@ -156,8 +144,6 @@ struct EndingCase {
     const char* name;
     void (*end)(WindowProgram&);
 };
-
-void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
 class Ending : public WindowTest, public testing::WithParamInterface<EndingCase> {};
 
@@ -183,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    a.tap({XK_g, {XK_Control_L}});
                                    a.sendSignal(SIGTERM);
                                }}),
-    [](const testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
+    test::CaseName());
 
 // The probe reads file 1 without opening it before each prompt, so the error
 // box ("Bad file name or number") comes up first.
@@ -226,9 +212,7 @@ TEST_F(ErrorBoxTest, NoEndsTheProgramWithExitCodeZero) {
 // The box is a window of the program's own, drawn with the text screen's font,
 // so it needs nothing of the X server's: here one without its core fonts.
 TEST_F(ErrorBoxTest, IsADialogOfTheMainWindowDrawnInTheProgramsFont) {
-    ownDisplay.emplace(std::vector<std::string>{"-fp", "built-ins"});
-    ASSERT_FALSE(ownDisplay->name().empty()) << "Xvfb did not start";
-    ASSERT_NO_FATAL_FAILURE(launch(ERROR_BOX_PROBE_BINARY, ownDisplay->name()));
+    ASSERT_NO_FATAL_FAILURE(launchOnOwnDisplay(ERROR_BOX_PROBE_BINARY, {"-fp", "built-ins"}));
     const XWindow box = waitForBox();
     ASSERT_NE(box, 0u);
     EXPECT_EQ(app.transientFor(box), app.mainWindow());
@@ -269,8 +253,6 @@ struct BoxAnswerCase {
     bool yes;
 };
 
-void PrintTo(const BoxAnswerCase& c, std::ostream* os) { *os << c.name; }
-
 class AnsweringTheBox : public ErrorBoxTest, public testing::WithParamInterface<BoxAnswerCase> {};
 
 TEST_P(AnsweringTheBox, YesGoesOnAndNoEndsTheProgram) {
@@ -296,14 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxAnswerCase{"ClickOnNo", [](WindowProgram& a, XWindow b) { clickButton(a, b, "[ No ]"); },
                                   false},
                     BoxAnswerCase{"ClosingTheBox", [](WindowProgram& a, XWindow b) { a.closeWindow(b); }, false}),
-    [](const testing::TestParamInfo<BoxAnswerCase>& info) { return info.param.name; });
+    test::CaseName());
 
 struct BoxEndingCase {
     const char* name;
     void (*end)(WindowProgram&, XWindow box);
 };
-
-void PrintTo(const BoxEndingCase& c, std::ostream* os) { *os << c.name; }
 
 class EndingWhileTheBoxIsShown : public ErrorBoxTest, public testing::WithParamInterface<BoxEndingCase> {};
 
@@ -332,14 +312,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxEndingCase{"SIGTERM", [](WindowProgram& a, XWindow) { a.sendSignal(SIGTERM); }},
                     BoxEndingCase{"SIGINT", [](WindowProgram& a, XWindow) { a.sendSignal(SIGINT); }},
                     BoxEndingCase{"SIGHUP", [](WindowProgram& a, XWindow) { a.sendSignal(SIGHUP); }}),
-    [](const testing::TestParamInfo<BoxEndingCase>& info) { return info.param.name; });
+    test::CaseName());
 
 struct ResizeCase {
     const char* name;
     int width, height;
 };
-
-void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
 class ResizedWindow : public WindowTest, public testing::WithParamInterface<ResizeCase> {};
 
@@ -372,14 +350,12 @@ TEST_P(ResizedWindow, KeepsPlayingAndShowsTheWholeScreenAtItsOwnSizeAgain) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizedWindow,
                          testing::Values(ResizeCase{"Smaller", 320, 200}, ResizeCase{"OnePixelSmaller", 639, 399},
                                          ResizeCase{"Larger", 800, 600}),
-                         [](const testing::TestParamInfo<ResizeCase>& info) { return info.param.name; });
+                         test::CaseName());
 
 struct NoDisplayCase {
     const char* name;
     std::optional<std::string> display;
 };
-
-void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class WithoutADisplay : public testing::TestWithParam<NoDisplayCase> {};
 
@@ -398,7 +374,7 @@ TEST_P(WithoutADisplay, ExitsWithOneAndSaysWhyOnOneLine) {
 INSTANTIATE_TEST_SUITE_P(Displays, WithoutADisplay,
                          testing::Values(NoDisplayCase{"DisplayUnset", std::nullopt},
                                          NoDisplayCase{"NoServerAtTheDisplay", unusedDisplay()}),
-                         [](const testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
+                         test::CaseName());
 
 // A driver the user names is taken as it is; the loop that waits in SDL still
 // takes the stop signals.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/screen_types.h"
+#include "tests/support/temp_folder.h"
 
 using Display = struct _XDisplay;
 using XWindow = unsigned long;
@@ -89,6 +90,9 @@ Ended runToEnd(const std::filesystem::path& binary,
 // A display name at which no X server listens.
 std::string unusedDisplay();
 
+// The process that window `w` says it belongs to (_NET_WM_PID), if it says.
+std::optional<pid_t> windowPid(Display* display, XWindow w);
+
 struct Tap {
     XKeySym key;
     std::vector<XKeySym> modifiers = {};  // held down around the key, e.g. XK_Control_L
@@ -97,14 +101,14 @@ struct Tap {
 class WindowProgram {
 public:
     WindowProgram();
-    ~WindowProgram();  // kills the program if it still runs, removes its folder
+    ~WindowProgram();  // kills the program if it still runs; its folder goes after it
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
 
     bool connect(const std::string& display);
     // Copies `binary` into the program's folder and starts it there.
     bool start(const std::filesystem::path& binary, const Launch& launch = {});
-    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& folder() const;  // empty until started
 
     // Waits for the program's 640x400 window titled "Untitled", mapped, and
     // gives it the keyboard (there is no window manager to do it).
@@ -163,7 +167,7 @@ private:
     void press(XKeySym key, bool down);
 
     Display* display_ = nullptr;
-    std::filesystem::path folder_;
+    std::optional<test::TempFolder> folder_;
     pid_t pid_ = -1;
     std::optional<int> exitCode_;
     XWindow window_ = 0;

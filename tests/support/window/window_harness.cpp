@@ -1,4 +1,4 @@
-#include "tests/window/window_harness.h"
+#include "tests/support/window/window_harness.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -27,6 +27,7 @@
 
 #include "console/utf8.h"
 #include "console/window/font.h"
+#include "tests/support/deadline.h"
 
 namespace dravik::windowtest {
 namespace {
@@ -179,13 +180,7 @@ std::string Screen::row(int r) const {
     return out;
 }
 
-std::string Screen::text(int r) const {
-    std::u32string line = cells[r];
-    line.erase(line.find_last_not_of(U' ') + 1);
-    std::string out;
-    for (char32_t c : line) utf8::append(out, c);
-    return out;
-}
+std::string Screen::text(int r) const { return rowText(cells[r]); }
 
 std::pair<int, int> Screen::find(std::string_view part) const {
     for (int r = 0; r < screenRows; ++r) {
@@ -280,6 +275,22 @@ std::string unusedDisplay() {
     }
 }
 
+std::optional<pid_t> windowPid(Display* display, XWindow w) {
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+        return std::nullopt;
+    std::optional<pid_t> pid;
+    if (count == 1 && format == 32) pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    XFree(data);
+    return pid;
+}
+
 WindowProgram::WindowProgram() = default;
 
 WindowProgram::~WindowProgram() {
@@ -288,10 +299,11 @@ WindowProgram::~WindowProgram() {
         waitpid(pid_, nullptr, 0);
     }
     if (display_) XCloseDisplay(display_);
-    if (!folder_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+}
+
+const std::filesystem::path& WindowProgram::folder() const {
+    static const std::filesystem::path none;
+    return folder_ ? folder_->path() : none;
 }
 
 bool WindowProgram::connect(const std::string& display) {
@@ -299,7 +311,7 @@ bool WindowProgram::connect(const std::string& display) {
     XSetErrorHandler(ignoreXErrors);
     // An X server resets when its last client leaves, as it does between two
     // tests, and refuses connections meanwhile.
-    waitFor(Clock::now() + 10s, [&] { return (display_ = XOpenDisplay(display.c_str())) != nullptr; });
+    waitFor(Clock::now() + test::deadline, [&] { return (display_ = XOpenDisplay(display.c_str())) != nullptr; });
     if (!display_) return false;
     int event, error, major, minor;
     return XTestQueryExtension(display_, &event, &error, &major, &minor);
@@ -307,10 +319,8 @@ bool WindowProgram::connect(const std::string& display) {
 
 bool WindowProgram::start(const std::filesystem::path& binary, const Launch& launch) {
     if (!display_) return false;
-    std::string pattern = (std::filesystem::temp_directory_path() / "dravik2-window-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    folder_ = pattern;
-    const auto copy = folder_ / binary.filename();
+    const std::filesystem::path& folder = folder_.emplace("dravik2-window").path();
+    const auto copy = folder / binary.filename();
     std::error_code error;
     std::filesystem::copy_file(binary, copy, error);
     if (error) return false;
@@ -320,9 +330,9 @@ bool WindowProgram::start(const std::filesystem::path& binary, const Launch& lau
     constexpr perms othersMayRun =
         perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
     std::filesystem::permissions(copy, dropRoot ? othersMayRun : perms::owner_all, error);
-    if (dropRoot && !error) std::filesystem::permissions(folder_, othersMayRun, error);
+    if (dropRoot && !error) std::filesystem::permissions(folder, othersMayRun, error);
     if (error) return false;
-    if (launch.prepare) launch.prepare(folder_);
+    if (launch.prepare) launch.prepare(folder);
     const std::string displayName = DisplayString(display_);
     pid_ = fork();
     if (pid_ < 0) return false;
@@ -341,7 +351,7 @@ bool WindowProgram::start(const std::filesystem::path& binary, const Launch& lau
         }
         setenv("DISPLAY", displayName.c_str(), 1);
         setpgid(0, 0);  // so that any process it starts can be found, even once orphaned
-        if (chdir(folder_.c_str()) != 0) _exit(126);
+        if (chdir(folder.c_str()) != 0) _exit(126);
         execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -349,18 +359,8 @@ bool WindowProgram::start(const std::filesystem::path& binary, const Launch& lau
 }
 
 bool WindowProgram::ours(XWindow w) {
-    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
-            Success ||
-        !data)
-        return true;  // windows that do not say their process are taken as ours
-    const bool same = count == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid_;
-    XFree(data);
-    return same;
+    const std::optional<pid_t> pid = windowPid(display_, w);
+    return !pid || *pid == pid_;  // windows that do not say their process are taken as ours
 }
 
 std::string WindowProgram::title(XWindow w) {
