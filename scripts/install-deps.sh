@@ -5,11 +5,10 @@ set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config gzip
-  libsdl2-dev           # the window
+  libsdl2-dev libx11-dev libxext-dev  # the window: SDL, and Xlib with shared-memory images
   console-setup-linux   # the 8x16 console font embedded at build time
-  xfonts-base           # core X fonts that SDL's X11 message box draws with
   googletest libgtest-dev
-  xvfb libx11-dev libxtst-dev   # window tests: a virtual display, XTest keys
+  xvfb libxtst-dev      # window tests: a virtual display, XTest keys
   clang libclang-rt-14-dev      # fuzzing and sanitizers
   xterm                         # the benchmark's peer, measured beside the game
 )
