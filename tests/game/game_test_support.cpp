@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/child_process.h"
+
 namespace dravik::test {
 
 std::uint32_t reseededState(std::uint32_t state, double seed) {
@@ -169,12 +171,7 @@ void dropRootPrivileges() {
 
 std::vector<std::string> reportsFromChild(
     const std::function<void(std::vector<std::string>&)>& body) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        close(pipeEnds[0]);
+    const std::optional<std::string> text = fromChild([&]() -> std::optional<std::string> {
         std::vector<std::string> lines;
         try {
             dropRootPrivileges();
@@ -184,29 +181,12 @@ std::vector<std::string> reportsFromChild(
         } catch (...) {
             lines.push_back("exception: unknown");
         }
-        std::string text;
-        for (const auto& line : lines) text += line + '\n';
-        for (std::size_t sent = 0; sent < text.size();) {
-            const ssize_t count = write(pipeEnds[1], text.data() + sent, text.size() - sent);
-            if (count <= 0) _exit(2);
-            sent += static_cast<std::size_t>(count);
-        }
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the child process failed");
-    }
+        std::string joined;
+        for (const auto& line : lines) joined += line + '\n';
+        return joined;
+    });
     std::vector<std::string> lines;
-    std::istringstream in(text);
+    std::istringstream in(text.value_or(""));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
