@@ -3,8 +3,10 @@
 #include "game/game.h"
 #include "game/game_state.h"
 
-// runInWindow (console/window/program.cpp) sets the program up: signals, the window, the game's thread.
+// runInWindow (console/window/program.cpp) sets the program up: signals, the window, the game's
+// thread.
 int main() {
     dravik::GameState state;
-    return dravik::runInWindow([&state](dravik::Console& console) { dravik::runGame(state, console); });
+    return dravik::runInWindow(
+        [&state](dravik::Console& console) { dravik::runGame(state, console); });
 }

@@ -28,20 +28,23 @@ bool CellReader::connect(const std::string& display) {
 std::optional<XWindow> CellReader::findWindow(pid_t pid) {
     XWindow root, parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) || !children)
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) ||
+        !children)
         return std::nullopt;
     std::optional<XWindow> found;
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes a;
-        if (windowtest::windowPid(display_, children[i]) == pid && XGetWindowAttributes(display_, children[i], &a) &&
-            a.map_state == IsViewable)
+        if (windowtest::windowPid(display_, children[i]) == pid &&
+            XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable)
             found = children[i];
     }
     XFree(children);
     return found;
 }
 
-void CellReader::ImageDeleter::operator()(XImage* image) const { XDestroyImage(image); }  // a macro in Xutil.h
+void CellReader::ImageDeleter::operator()(XImage* image) const {
+    XDestroyImage(image);
+}  // a macro in Xutil.h
 
 std::unique_ptr<XImage, CellReader::ImageDeleter> CellReader::capture(const Rect& area) {
     if (!display_ || !window_) return nullptr;
@@ -50,14 +53,15 @@ std::unique_ptr<XImage, CellReader::ImageDeleter> CellReader::capture(const Rect
 }
 
 bool CellReader::shows(int row, int column, std::u32string_view text) {
-    const auto image =
-        capture({column * glyphWidth, row * glyphHeight, static_cast<int>(text.size()) * glyphWidth, cursorFirstLine});
+    const auto image = capture({column * glyphWidth, row * glyphHeight,
+                                static_cast<int>(text.size()) * glyphWidth, cursorFirstLine});
     if (!image) return false;
     for (std::size_t k = 0; k < text.size(); ++k) {
         const Glyph& glyph = glyphFor(text[k]);
         for (int y = 0; y < cursorFirstLine; ++y)
             for (int x = 0; x < glyphWidth; ++x) {
-                const bool lit = XGetPixel(image.get(), static_cast<int>(k) * glyphWidth + x, y) != 0;
+                const bool lit =
+                    XGetPixel(image.get(), static_cast<int>(k) * glyphWidth + x, y) != 0;
                 if (lit != ((glyph[y] & (0x80u >> x)) != 0)) return false;
             }
     }

@@ -13,9 +13,9 @@ using Clock = std::chrono::steady_clock;
 // same way, xterm's and the floor program's, and the game's over xterm's.
 struct Figure {
     std::string measure;
-    std::string value;  // the game's
+    std::string value;                               // the game's
     std::string xterm = {}, floor = {}, ratio = {};  // empty where not measured
-    std::string target = {};                          // empty when the figure has none
+    std::string target = {};                         // empty when the figure has none
     bool met = true;
 };
 

@@ -35,7 +35,8 @@ struct CountingConsole {
     double reading() {
         clockReadings.fetch_add(1, std::memory_order_relaxed);
         constexpr double ticksPerSecond = 18.2, ticksPerDay = 86400 * ticksPerSecond;
-        const double tick = std::fmod(std::round(localClockSeconds() * ticksPerSecond) + skippedTicks, ticksPerDay);
+        const double tick = std::fmod(
+            std::round(localClockSeconds() * ticksPerSecond) + skippedTicks, ticksPerDay);
         return static_cast<float>(tick / ticksPerSecond);
     }
     void skipTicks(long ticks) { skippedTicks += static_cast<double>(ticks); }
@@ -55,7 +56,8 @@ double turnsPerSecond(const fs::path& folder, Clock::duration span) {
     long answers = 0;
     const auto start = Clock::now();
     while (Clock::now() - start < span) {
-        if (!console.waitUntilWaitingForInput(10s)) throw BrokenMeasurement{"the game did not wait for input"};
+        if (!console.waitUntilWaitingForInput(10s))
+            throw BrokenMeasurement{"the game did not wait for input"};
         console.pressKey(Key::character(random() % 3 ? U'y' : U'n'));
         console.pressKey(Key::character(13));
         ++answers;
@@ -110,20 +112,24 @@ std::vector<Figure> gameFigures(const Settings& settings) {
     test::TempFolder folder("dravik2-bench");
     std::vector<Figure> figures;
     const double turns = turnsPerSecond(folder.path(), settings.quick ? 300ms : 3s);
-    figures.push_back({.measure = "Game turns per second (console, no window)", .value = fixed(turns, 0)});
+    figures.push_back(
+        {.measure = "Game turns per second (console, no window)", .value = fixed(turns, 0)});
 
     const int games = settings.quick ? 20000 : 50000;
     const std::string over = ", mean of " + std::to_string(games) + " games";
     const Draws draws = drawGames(folder.path(), games);
-    const bool near = std::abs(draws.meanAttempts - expectedAttempts) <= attemptTolerance * expectedAttempts;
+    const bool near =
+        std::abs(draws.meanAttempts - expectedAttempts) <= attemptTolerance * expectedAttempts;
     figures.push_back({.measure = "drawCard attempts per game" + over,
                        .value = fixed(draws.meanAttempts, 1),
                        .target = "135 within 3 %",
                        .met = near});
-    figures.push_back({.measure = "drawCard attempts in the longest game", .value = std::to_string(draws.mostAttempts)});
-    figures.push_back({.measure = "drawCard time per game, mean", .value = fixed(draws.meanMicroseconds, 1) + " us"});
-    figures.push_back(
-        {.measure = "drawCard time per game, slowest", .value = fixed(draws.slowestMicroseconds, 1) + " us"});
+    figures.push_back({.measure = "drawCard attempts in the longest game",
+                       .value = std::to_string(draws.mostAttempts)});
+    figures.push_back({.measure = "drawCard time per game, mean",
+                       .value = fixed(draws.meanMicroseconds, 1) + " us"});
+    figures.push_back({.measure = "drawCard time per game, slowest",
+                       .value = fixed(draws.slowestMicroseconds, 1) + " us"});
     return figures;
 }
 

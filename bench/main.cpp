@@ -30,12 +30,15 @@ std::string fixed(double value, int decimals) {
     return text;
 }
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double percentile(std::vector<double> samples, double p) {
     if (samples.empty()) return 0;
     std::sort(samples.begin(), samples.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(p / 100 * static_cast<double>(samples.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(p / 100 * static_cast<double>(samples.size())));
     return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
 }
 
@@ -56,8 +59,9 @@ void printTable(const std::vector<Figure>& figures) {
         std::string Figure::*field;
     };
     const std::vector<Column> columns = {
-        {"Measure", false, &Figure::measure}, {"dravik2", true, &Figure::value}, {"xterm", true, &Figure::xterm},
-        {"floor", true, &Figure::floor},      {"x xterm", true, &Figure::ratio}, {"Target", false, &Figure::target},
+        {"Measure", false, &Figure::measure}, {"dravik2", true, &Figure::value},
+        {"xterm", true, &Figure::xterm},      {"floor", true, &Figure::floor},
+        {"x xterm", true, &Figure::ratio},    {"Target", false, &Figure::target},
     };
     std::vector<std::vector<std::string>> rows = {{}};
     for (const Column& c : columns) rows[0].push_back(c.head);
@@ -69,7 +73,8 @@ void printTable(const std::vector<Figure>& figures) {
     }
     std::vector<int> widths(rows[0].size(), 6);
     for (const auto& row : rows)
-        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], static_cast<int>(row[i].size()));
+        for (std::size_t i = 0; i < row.size(); ++i)
+            widths[i] = std::max(widths[i], static_cast<int>(row[i].size()));
     const auto print = [&](const std::vector<std::string>& row) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             const bool right = i < columns.size() && columns[i].right;
@@ -80,8 +85,10 @@ void printTable(const std::vector<Figure>& figures) {
     print(rows[0]);
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const bool right = i < columns.size() && columns[i].right;
-        std::printf("|%s%s", std::string(static_cast<std::size_t>(widths[i]) + (right ? 1 : 2), '-').c_str(),
-                    right ? ":" : "");
+        std::printf(
+            "|%s%s",
+            std::string(static_cast<std::size_t>(widths[i]) + (right ? 1 : 2), '-').c_str(),
+            right ? ":" : "");
     }
     std::printf("|\n");
     for (std::size_t r = 1; r < rows.size(); ++r) print(rows[r]);
@@ -98,15 +105,18 @@ int run(int argc, char** argv) {
         }
     }
     settings.display = windowtest::defaultDisplay();
-    if (settings.display.empty()) throw BrokenMeasurement{"no X display: set DISPLAY or install Xvfb"};
+    if (settings.display.empty())
+        throw BrokenMeasurement{"no X display: set DISPLAY or install Xvfb"};
     const std::string loadBefore = loadAverage();
 
     std::vector<Figure> figures = windowFigures(settings);
     for (Figure& f : gameFigures(settings)) figures.push_back(std::move(f));
 
-    std::printf("dravik2 benchmark%s: %u cores, load average %s before and %s after, display %s\n\n",
-                settings.quick ? " (short run, figures only indicative)" : "", std::thread::hardware_concurrency(),
-                loadBefore.c_str(), loadAverage().c_str(), settings.display.c_str());
+    std::printf(
+        "dravik2 benchmark%s: %u cores, load average %s before and %s after, display %s\n\n",
+        settings.quick ? " (short run, figures only indicative)" : "",
+        std::thread::hardware_concurrency(), loadBefore.c_str(), loadAverage().c_str(),
+        settings.display.c_str());
     printTable(figures);
     return 0;
 }

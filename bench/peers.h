@@ -14,7 +14,8 @@ namespace dravik::bench {
 
 // A peer started here, with its mapped window found.
 struct Peer {
-    Peer(const Settings& settings, std::string programName, const std::vector<std::string>& command);
+    Peer(const Settings& settings, std::string programName,
+         const std::vector<std::string>& command);
 
     std::string name;
     ChildProcess process;

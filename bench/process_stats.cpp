@@ -22,7 +22,8 @@ std::optional<long long> statusField(const fs::path& status, std::string_view na
 std::optional<long long> contextSwitches(pid_t pid) {
     std::error_code error;
     long long switches = 0;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         const auto voluntary = statusField(task.path() / "status", "voluntary_ctxt_switches");
         const auto involuntary = statusField(task.path() / "status", "nonvoluntary_ctxt_switches");
         if (voluntary && involuntary) switches += *voluntary + *involuntary;
@@ -34,7 +35,8 @@ std::optional<long long> contextSwitches(pid_t pid) {
 std::optional<double> runSeconds(pid_t pid) {
     std::error_code error;
     long long nanoseconds = 0;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
         std::ifstream schedstat(task.path() / "schedstat");
         long long onCpu = 0;
         if (schedstat >> onCpu) nanoseconds += onCpu;
@@ -55,7 +57,8 @@ std::optional<pid_t> childRunning(const fs::path& executable) {
         std::ifstream children(task.path() / "children");
         pid_t child;
         while (children >> child) {
-            const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+            const fs::path exe =
+                fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
             if (!error && exe == executable) return child;
         }
     }

@@ -65,18 +65,21 @@ bool atKeyWait(const Screen& screen) { return screen.find("press any key").first
 // The real program, started in a fresh folder and waiting at its first prompt.
 struct Program {
     explicit Program(const Settings& settings) {
-        require(program.connect(settings.display), "cannot connect to display " + settings.display);
+        require(program.connect(settings.display),
+                "cannot connect to display " + settings.display);
         require(program.start(binary), "cannot start " + binary.string());
         std::string problem;
         require(program.waitForWindow(startDeadline, problem), problem);
         const auto deadline = Clock::now() + startDeadline;
         std::optional<pid_t> found;
-        while (!(found = childRunning(program.folder() / binary.filename())) && Clock::now() < deadline)
+        while (!(found = childRunning(program.folder() / binary.filename())) &&
+               Clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         require(found.has_value(), "cannot find the program's process");
         pid = *found;
         Screen screen;
-        require(program.waitForScreen(promptReady, startDeadline, screen), "no first prompt:\n" + screen.dump());
+        require(program.waitForScreen(promptReady, startDeadline, screen),
+                "no first prompt:\n" + screen.dump());
         std::tie(promptRow, promptColumn) = screen.find("accept(y/n)?");
         promptColumn += promptLength;
         require(reader.connect(settings.display), "cannot connect to display " + settings.display);
@@ -151,8 +154,10 @@ private:
     Keystroke keystroke(const Typing::Key& key) {
         CellReader& reader = game_.reader;
         const int row = game_.promptRow, column = game_.promptColumn + key.column;
-        if (!key.letter) return {tapFor('\b'), [&reader, row, column] { return reader.blank(row, column); }};
-        return {tapFor(*key.letter), [&reader, row, column, expected = std::u32string(1, *key.letter)] {
+        if (!key.letter)
+            return {tapFor('\b'), [&reader, row, column] { return reader.blank(row, column); }};
+        return {tapFor(*key.letter),
+                [&reader, row, column, expected = std::u32string(1, *key.letter)] {
                     return reader.shows(row, column, expected);
                 }};
     }
@@ -181,7 +186,8 @@ public:
         const Typing::Key key = typing_.next();
         CellReader& reader = xterm_.reader;
         const Rect cell = grid_.cell(0, key.column);  // cat's line is xterm's first
-        if (!key.letter) return {tapFor('\b'), [&reader, cell] { return oneColour(reader.pixels(cell)); }};
+        if (!key.letter)
+            return {tapFor('\b'), [&reader, cell] { return oneColour(reader.pixels(cell)); }};
         std::vector<unsigned long> before = reader.pixels(cell);
         require(!before.empty(), "cannot read xterm's window");
         return {tapFor(*key.letter), [&reader, cell, before = std::move(before)] {
@@ -205,7 +211,8 @@ public:
         CellReader& reader = floor_.reader;
         std::vector<unsigned long> before = reader.pixels(floorCell);
         require(!before.empty(), "cannot read the floor program's window");
-        return {tapFor(static_cast<char>('a' + count_++ % 26)), [&reader, before = std::move(before)] {
+        return {tapFor(static_cast<char>('a' + count_++ % 26)),
+                [&reader, before = std::move(before)] {
                     const std::vector<unsigned long> now = reader.pixels(floorCell);
                     return !now.empty() && now != before;
                 }};
@@ -225,13 +232,14 @@ double msUntilShown(WindowProgram& keyboard, const KeyTarget& target, const Keys
         const bool shown = key.shown();
         const auto now = Clock::now();
         if (shown) return milliseconds(now - sent);
-        require(now - sent < echoDeadline, "a key typed at " + target.name() + " never showed in its window");
+        require(now - sent < echoDeadline,
+                "a key typed at " + target.name() + " never showed in its window");
     }
 }
 
 // `keys` keys to each target, a block to each in turn; the times of each target's keys.
-std::vector<std::vector<double>> keyToScreen(WindowProgram& keyboard, const std::vector<KeyTarget*>& targets,
-                                             int keys) {
+std::vector<std::vector<double>> keyToScreen(WindowProgram& keyboard,
+                                             const std::vector<KeyTarget*>& targets, int keys) {
     std::vector<std::vector<double>> samples(targets.size());
     for (int sent = 0; sent < keys; sent += keyBlock)
         for (std::size_t t = 0; t < targets.size(); ++t) {
@@ -273,7 +281,8 @@ Idle idleCost(WindowProgram& keyboard, XWindow window, pid_t pid, std::chrono::s
     const auto ranAfter = runSeconds(pid);
     const auto switchesAfter = contextSwitches(pid);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    require(ranBefore && switchesBefore && ranAfter && switchesAfter, "cannot read the /proc entries of a program");
+    require(ranBefore && switchesBefore && ranAfter && switchesAfter,
+            "cannot read the /proc entries of a program");
     return {100 * (*ranAfter - *ranBefore) / seconds,
             static_cast<double>(*switchesAfter - *switchesBefore) / seconds};
 }
@@ -290,16 +299,21 @@ void playSession(Program& p, int answers) {
     std::mt19937 random(7);
     Screen screen;
     p.program.focusWindow();
-    require(p.program.waitForScreen(promptReady, echoDeadline, screen), "not at a prompt:\n" + screen.dump());
+    require(p.program.waitForScreen(promptReady, echoDeadline, screen),
+            "not at a prompt:\n" + screen.dump());
     for (int given = 0; given < answers;) {
         const bool keyWait = atKeyWait(screen);
         const std::string answer = random() % 3 ? "y\r" : "n\r";
         const auto act = [&] {
-            if (keyWait) p.program.tap(Tap{XK_Shift_L});
-            else p.program.type(answer);
+            if (keyWait)
+                p.program.tap(Tap{XK_Shift_L});
+            else
+                p.program.type(answer);
         };
         const Screen before = screen;
-        const auto next = [&](const Screen& s) { return s.cells != before.cells && (promptReady(s) || atKeyWait(s)); };
+        const auto next = [&](const Screen& s) {
+            return s.cells != before.cells && (promptReady(s) || atKeyWait(s));
+        };
         act();
         bool moved = p.program.waitForScreen(next, echoDeadline, screen);
         // A key pressed in the moment between the text showing and the game waiting is not seen.
@@ -319,8 +333,9 @@ struct StartUps {
 
 // Polls, from the fork at `started`, for the window of the process that
 // `pidOf` finds, until `shows` holds for it.
-void timeStartUp(Clock::time_point started, const std::function<std::optional<pid_t>()>& pidOf, CellReader& reader,
-                 const std::function<bool()>& shows, const std::string& name, StartUps& samples) {
+void timeStartUp(Clock::time_point started, const std::function<std::optional<pid_t>()>& pidOf,
+                 CellReader& reader, const std::function<bool()>& shows, const std::string& name,
+                 StartUps& samples) {
     std::optional<pid_t> pid;
     std::optional<XWindow> window;
     for (;;) {
@@ -354,11 +369,14 @@ void gameStartUp(const Settings& settings, CellReader& reader, int promptRow, St
     std::string problem;
     require(program.waitForWindow(startDeadline, problem), problem);
     Screen screen;
-    require(program.waitForScreen([](const Screen& s) { return s.find("dravik 2 game:").first == 0 && promptReady(s); },
-                                  startDeadline, screen),
-            "the first screen is not a status screen:\n" + screen.dump());
+    require(
+        program.waitForScreen(
+            [](const Screen& s) { return s.find("dravik 2 game:").first == 0 && promptReady(s); },
+            startDeadline, screen),
+        "the first screen is not a status screen:\n" + screen.dump());
     program.closeWindow();
-    require(program.waitForExit(startDeadline) == 0, "the program did not end with code 0 when closed");
+    require(program.waitForExit(startDeadline) == 0,
+            "the program did not end with code 0 when closed");
 }
 
 // xterm's first text is the letter its child prints, in the top left cell.
@@ -375,7 +393,8 @@ void xtermStartUp(const Settings& settings, CellReader& reader, StartUps& sample
         const std::vector<unsigned long> cell = reader.pixels(grid->cell(0, 0));
         return !cell.empty() && !oneColour(cell);
     };
-    timeStartUp(started, [&] { return std::optional{xterm.pid()}; }, reader, shows, "xterm", samples);
+    timeStartUp(
+        started, [&] { return std::optional{xterm.pid()}; }, reader, shows, "xterm", samples);
 }
 
 // The floor's first text is its cell drawn white.
@@ -386,7 +405,9 @@ void floorStartUp(const Settings& settings, CellReader& reader, StartUps& sample
         const std::vector<unsigned long> cell = reader.pixels(floorCell);
         return oneColour(cell) && cell[0] != 0;
     };
-    timeStartUp(started, [&] { return std::optional{floor.pid()}; }, reader, shows, "the floor program", samples);
+    timeStartUp(
+        started, [&] { return std::optional{floor.pid()}; }, reader, shows, "the floor program",
+        samples);
 }
 
 std::string msText(double ms) { return fixed(ms, 3) + " ms"; }
@@ -408,8 +429,10 @@ Figure compared(std::string measure, const Measured& m, std::string (*text)(doub
     if (m.floor) f.floor = text(*m.floor);
     if (!m.xterm) return f;
     f.xterm = text(*m.xterm);
-    // Judged as printed, to two places, as the targets are given; none when xterm's figure is zero.
-    const auto ratio = *m.xterm > 0 ? std::optional{std::round(100 * m.game / *m.xterm) / 100} : std::nullopt;
+    // Judged as printed, to two places, as the targets are given; none when xterm's figure is
+    // zero.
+    const auto ratio =
+        *m.xterm > 0 ? std::optional{std::round(100 * m.game / *m.xterm) / 100} : std::nullopt;
     f.ratio = ratio ? fixed(*ratio, 2) : "-";
     if (most) {
         f.target = "<= " + fixed(*most, 2) + " x xterm";
@@ -440,7 +463,8 @@ int sideBySide(const Settings& settings, const Plan& plan, std::vector<Figure>& 
     };
     const Measured median = keyFigure(50);
     figures.push_back(
-        compared("Key to screen, median (" + std::to_string(plan.keys) + " keys each)", median, msText, 0.85));
+        compared("Key to screen, median (" + std::to_string(plan.keys) + " keys each)", median,
+                 msText, 0.85));
     const double overFloor = median.game - *median.floor;
     figures.push_back({.measure = "Key to screen, median over the floor's",
                        .value = msText(overFloor),
@@ -448,27 +472,33 @@ int sideBySide(const Settings& settings, const Plan& plan, std::vector<Figure>& 
                        .met = overFloor <= 0.05});
     figures.push_back(compared("Key to screen, 95th percentile", keyFigure(95), msText));
     figures.push_back(compared("Key to screen, 99th percentile", keyFigure(99), msText, 1.0));
-    figures.push_back({.measure = "Bare read of one cell, median", .value = msText(percentile(reads, 50))});
+    figures.push_back(
+        {.measure = "Bare read of one cell, median", .value = msText(percentile(reads, 50))});
 
     const Idle gameIdle = idleCost(keyboard, game.window, game.pid, plan.idle);
     const Idle xtermIdle = idleCost(keyboard, xterm.window, xterm.process.pid(), plan.idle);
     const std::string waiting = " (" + std::to_string(plan.idle.count()) + " s waiting for a key)";
-    figures.push_back(compared("Idle CPU, share of one core" + waiting, {gameIdle.cpuPercent, xtermIdle.cpuPercent},
-                               percentText, 0.15));
-    figures.push_back(compared("Idle wake-ups per second", {gameIdle.wakeUpsPerSecond, xtermIdle.wakeUpsPerSecond},
+    figures.push_back(compared("Idle CPU, share of one core" + waiting,
+                               {gameIdle.cpuPercent, xtermIdle.cpuPercent}, percentText, 0.15));
+    figures.push_back(compared("Idle wake-ups per second",
+                               {gameIdle.wakeUpsPerSecond, xtermIdle.wakeUpsPerSecond},
                                perSecondText, 0.15));
 
-    const double xtermPeak = peakMib(xterm.process.pid()), floorPeak = peakMib(floor.process.pid());
+    const double xtermPeak = peakMib(xterm.process.pid()),
+                 floorPeak = peakMib(floor.process.pid());
     playSession(game, plan.answers);
-    figures.push_back(compared("Peak resident memory (dravik2: " + std::to_string(plan.answers) + " answers played)",
-                               {peakMib(game.pid), xtermPeak, floorPeak}, mibText, 1.06));
+    figures.push_back(compared(
+        "Peak resident memory (dravik2: " + std::to_string(plan.answers) + " answers played)",
+        {peakMib(game.pid), xtermPeak, floorPeak}, mibText, 1.06));
     game.program.closeWindow();
-    require(game.program.waitForExit(startDeadline) == 0, "the program did not end with code 0 when closed");
+    require(game.program.waitForExit(startDeadline) == 0,
+            "the program did not end with code 0 when closed");
     return game.promptRow;
 }
 
 // Each program started again and again, one after the other, each alone on the screen.
-void startUpFigures(const Settings& settings, const Plan& plan, int promptRow, std::vector<Figure>& figures) {
+void startUpFigures(const Settings& settings, const Plan& plan, int promptRow,
+                    std::vector<Figure>& figures) {
     CellReader reader;
     require(reader.connect(settings.display), "cannot connect to display " + settings.display);
     StartUps game, xterm, floor;
@@ -478,12 +508,14 @@ void startUpFigures(const Settings& settings, const Plan& plan, int promptRow, s
         floorStartUp(settings, reader, floor);
     }
     const auto figure = [&](std::vector<double> StartUps::*samples, double p) {
-        return Measured{percentile(game.*samples, p), percentile(xterm.*samples, p), percentile(floor.*samples, p)};
+        return Measured{percentile(game.*samples, p), percentile(xterm.*samples, p),
+                        percentile(floor.*samples, p)};
     };
     figures.push_back(compared("Start-up to first text, median of " + std::to_string(plan.starts),
                                figure(&StartUps::ms, 50), startText, 0.42));
     figures.push_back(compared("Start-up, slowest", figure(&StartUps::ms, 100), startText));
-    figures.push_back(compared("Start-up, CPU time used by then, median", figure(&StartUps::cpuMs, 50), startText));
+    figures.push_back(compared("Start-up, CPU time used by then, median",
+                               figure(&StartUps::cpuMs, 50), startText));
 }
 
 }  // namespace

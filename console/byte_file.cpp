@@ -24,35 +24,28 @@ constexpr int pathFileAccessError = 75;
 
 int openError(int error) {
     switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return pathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-        return permissionDenied;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-        return deviceUnavailable;
-    default:
-        return fileNotFound;
+        case ENOENT:
+        case ENOTDIR: return pathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY: return permissionDenied;
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM: return deviceUnavailable;
+        default: return fileNotFound;
     }
 }
 
 int accessError(int error) {
     switch (error) {
-    case EACCES:
-    case EPERM:
-    case EAGAIN:
-        return permissionDenied;
-    case EINVAL:
-    case ESPIPE:
-    case EOVERFLOW:
-        return badFileMode;
-    default:
-        return pathFileAccessError;
+        case EACCES:
+        case EPERM:
+        case EAGAIN: return permissionDenied;
+        case EINVAL:
+        case ESPIPE:
+        case EOVERFLOW: return badFileMode;
+        default: return pathFileAccessError;
     }
 }
 
@@ -100,15 +93,15 @@ ssize_t writeBytes(int fd, const unsigned char* bytes, std::size_t size, off_t o
 
 std::string_view fileErrorMessage(int number) {
     switch (number) {
-    case badFileNameOrNumber: return "Bad file name or number";
-    case fileNotFound: return "File not found";
-    case badFileMode: return "Bad file mode";
-    case fileAlreadyOpen: return "File already open";
-    case deviceUnavailable: return "Device unavailable";
-    case permissionDenied: return "Permission denied";
-    case pathFileAccessError: return "Path/File access error";
-    case pathNotFound: return "Path not found";
-    default: return "Unknown error";
+        case badFileNameOrNumber: return "Bad file name or number";
+        case fileNotFound: return "File not found";
+        case badFileMode: return "Bad file mode";
+        case fileAlreadyOpen: return "File already open";
+        case deviceUnavailable: return "Device unavailable";
+        case permissionDenied: return "Permission denied";
+        case pathFileAccessError: return "Path/File access error";
+        case pathNotFound: return "Path not found";
+        default: return "Unknown error";
     }
 }
 

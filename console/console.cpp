@@ -3,8 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <utility>
 #include <thread>
+#include <utility>
 
 #include "console/byte_file.h"
 #include "console/keyboard.h"
@@ -151,12 +151,14 @@ std::string Console::readAnswer() {
             impl.endAnswer();
             throw ConsoleStopped{};
         }
-        const LineEditor::Step step = impl.handedStep ? *std::exchange(impl.handedStep, std::nullopt)
-                                                      : impl.editor->press(*impl.keyboard.pop());
+        const LineEditor::Step step = impl.handedStep
+                                          ? *std::exchange(impl.handedStep, std::nullopt)
+                                          : impl.editor->press(*impl.keyboard.pop());
         if (step == LineEditor::Step::Done) break;
         if (step == LineEditor::Step::Pause) {
             impl.announce(lock);
-            impl.changed.wait_for(lock, std::chrono::milliseconds(250), [&] { return impl.stopped; });
+            impl.changed.wait_for(lock, std::chrono::milliseconds(250),
+                                  [&] { return impl.stopped; });
         }
     }
     std::string answer = impl.editor->answer();

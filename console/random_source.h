@@ -7,8 +7,8 @@ namespace dravik {
 
 class RandomSource {
 public:
-    float next();               // a multiple of 2^-24 in [0, 1)
-    void reseed(double seed);   // keeps the low 8 bits of the state
+    float next();              // a multiple of 2^-24 in [0, 1)
+    void reseed(double seed);  // keeps the low 8 bits of the state
     std::uint32_t state() const { return state_; }
 
 private:

@@ -21,7 +21,8 @@ void TextScreen::printText(std::string_view text) {
 
 void TextScreen::printItem(std::string_view text) {
     const auto length = utf8::codePointCount(text);
-    if (column_ > 0 && !held_ && static_cast<std::size_t>(column_) + length > screenColumns) newRow();
+    if (column_ > 0 && !held_ && static_cast<std::size_t>(column_) + length > screenColumns)
+        newRow();
     printText(text);
 }
 

@@ -24,7 +24,7 @@ public:
 
     void printText(std::string_view text);
     void printItem(std::string_view text);  // fit rule, then printText
-    void put(char32_t ch);                   // one character by the printing rules
+    void put(char32_t ch);                  // one character by the printing rules
     void endLine();
     void clear();
     void setCursorVisible(bool visible);

@@ -105,22 +105,25 @@ struct AnswerModel {
         if (code == keyCode::enter) return Step::Done;
         if (closed()) return Step::More;
         switch (code) {
-        case keyCode::backspace:
-            if (!typed.empty()) typed.pop_back();
-            return Step::More;
-        case keyCode::bell:
-            return Step::Pause;
-        case 10: case 11: case 12: case 28: case 29: case 30: case 31:
-            return Step::More;
-        case keyCode::tab:
-            do type(U' ');
-            while (typed.size() % tabStop != 0 && typed.size() < longestAnswer);
-            return Step::More;
-        case U',':
-            if (!quoted()) return Step::More;
-            break;
-        default:
-            break;
+            case keyCode::backspace:
+                if (!typed.empty()) typed.pop_back();
+                return Step::More;
+            case keyCode::bell: return Step::Pause;
+            case 10:
+            case 11:
+            case 12:
+            case 28:
+            case 29:
+            case 30:
+            case 31: return Step::More;
+            case keyCode::tab:
+                do type(U' ');
+                while (typed.size() % tabStop != 0 && typed.size() < longestAnswer);
+                return Step::More;
+            case U',':
+                if (!quoted()) return Step::More;
+                break;
+            default: break;
         }
         type(code);
         return Step::More;
@@ -138,7 +141,9 @@ struct AnswerModel {
 class AnswerCheck {
 public:
     explicit AnswerCheck(const TextScreen& screen)
-        : screen_(screen), start_(screen.position()), startScrolls_(screen.scrolls()),
+        : screen_(screen),
+          start_(screen.position()),
+          startScrolls_(screen.scrolls()),
           first_(start_.row * screenColumns + start_.column + (start_.held ? 1 : 0)),
           highestRow_(start_.row) {
         for (int row = 0; row < screenRows; ++row) {

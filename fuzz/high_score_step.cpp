@@ -51,12 +51,15 @@ Table tableOf(const Bytes& file) {
     Table table{};
     for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
         table[entry - 1].score = std::bit_cast<float>(fieldBits(file, scorePosition(entry)));
-        table[entry - 1].gameNumber = std::bit_cast<float>(fieldBits(file, gameNumberPosition(entry)));
+        table[entry - 1].gameNumber =
+            std::bit_cast<float>(fieldBits(file, gameNumberPosition(entry)));
     }
     return table;
 }
 
-bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool sameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // The first entry whose score the run's score reaches, 0 for none.
 int expectedPlace(const Table& table, float score) {
@@ -80,8 +83,8 @@ Bytes expectedFile(Bytes file, const Table& table, int place, float score, float
 }
 
 constexpr std::array<const char*, dravik::highScoreCount> ordinals = {
-    "1st. - score:", "2nd. - score:", "3rd. - score:", "4th. - score:",
-    "5th. - score:", "6th. - score:", "7th. - score:", "8th. - score:",
+    "1st. - score:", "2nd. - score:",  "3rd. - score:",  "4th. - score:",
+    "5th. - score:", "6th. - score:",  "7th. - score:",  "8th. - score:",
     "9th. - score:", "10th. - score:", "11th. - score:", "12th. - score:",
 };
 
@@ -89,7 +92,8 @@ void checkScreen(const dravik::ScreenView& screen, const Table& table) {
     FUZZ_CHECK(screen.rowText(0) == "hi scores");
     for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
         const auto& shown = table[entry - 1];
-        const std::string row = std::string(ordinals[entry - 1]) + dravik::numberText(shown.score) +
+        const std::string row = std::string(ordinals[entry - 1]) +
+                                dravik::numberText(shown.score) +
                                 " games:" + dravik::numberText(shown.gameNumber) + " ";
         FUZZ_CHECK(screen.rowText(entry) == trimmed(row));
     }
@@ -112,11 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dravik::test::writeBytes(file, before);
 
     int boxes = 0;
-    dravik::HostConsole console(dravik::ConsoleParts{
-        {}, [&boxes](const dravik::ErrorReport&) {
-            ++boxes;
-            return true;
-        }, folder.path()});
+    dravik::HostConsole console(dravik::ConsoleParts{{},
+                                                     [&boxes](const dravik::ErrorReport&) {
+                                                         ++boxes;
+                                                         return true;
+                                                     },
+                                                     folder.path()});
     dravik::GameState state;
     state.score = score;
     state.gameNumber = gameNumber;
@@ -159,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Table second = tableOf(after);
     for (int entry = 1; entry <= dravik::highScoreCount; ++entry) {
         FUZZ_CHECK(sameBits(state.highScoreTable[entry - 1].score, second[entry - 1].score));
-        FUZZ_CHECK(sameBits(state.highScoreTable[entry - 1].gameNumber, second[entry - 1].gameNumber));
+        FUZZ_CHECK(
+            sameBits(state.highScoreTable[entry - 1].gameNumber, second[entry - 1].gameNumber));
     }
     checkScreen(console.screen(), second);
     return 0;

@@ -36,8 +36,6 @@ void writeEntry(GameState&, Console& console, int entry, float score, float game
     console.writeAt(gameNumberPosition(entry), gameNumber, writeGameNumberStatement);
 }
 
-void closeHighScores(GameState&, Console& console) {
-    console.closeFile();
-}
+void closeHighScores(GameState&, Console& console) { console.closeFile(); }
 
 }  // namespace dravik

@@ -5,8 +5,8 @@ namespace dravik {
 namespace {
 
 constexpr const char* ordinalText[highScoreCount] = {
-    "1st. - score:", "2nd. - score:", "3rd. - score:", "4th. - score:",
-    "5th. - score:", "6th. - score:", "7th. - score:", "8th. - score:",
+    "1st. - score:", "2nd. - score:",  "3rd. - score:",  "4th. - score:",
+    "5th. - score:", "6th. - score:",  "7th. - score:",  "8th. - score:",
     "9th. - score:", "10th. - score:", "11th. - score:", "12th. - score:",
 };
 

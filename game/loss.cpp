@@ -4,10 +4,10 @@ namespace dravik {
 
 namespace {
 
-constexpr const char* underText[lineCount] = {
-    "line 1 went under", "line 2 went under", "line 3 went under"};
-constexpr const char* overText[lineCount] = {
-    "line 1 went over", "line 2 went over", "line 3 went over"};
+constexpr const char* underText[lineCount] = {"line 1 went under", "line 2 went under",
+                                              "line 3 went under"};
+constexpr const char* overText[lineCount] = {"line 1 went over", "line 2 went over",
+                                             "line 3 went over"};
 
 enum class Loss { none, line, deathSkips, nominalSkips };
 

@@ -5,8 +5,6 @@
 namespace dravik {
 
 // One item, so the fit rule counts the blank.
-void printNumberItem(Console& console, float value) {
-    console.printItem(numberText(value) + " ");
-}
+void printNumberItem(Console& console, float value) { console.printItem(numberText(value) + " "); }
 
 }  // namespace dravik

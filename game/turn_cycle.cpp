@@ -13,32 +13,30 @@ void runGame(GameState& state, Console& console) {
     Phase phase = Phase::checkDeck;
     for (;;) {
         switch (phase) {
-        case Phase::checkDeck:
-            checkDeck(state, console);
-            phase = Phase::drawCard;
-            break;
-        case Phase::drawCard:
-            drawCard(state, console);
-            phase = Phase::checkLoss;
-            break;
-        case Phase::checkLoss:
-            phase = checkLoss(state, console) ? Phase::highScoreStep : Phase::showStatus;
-            break;
-        case Phase::showStatus:
-            showStatus(state, console);
-            phase = Phase::askAnswer;
-            break;
-        case Phase::askAnswer:
-            askAnswer(state, console);
-            phase = Phase::applyAnswer;
-            break;
-        case Phase::applyAnswer:
-            phase = applyAnswer(state, console);
-            break;
-        case Phase::highScoreStep:
-            highScoreStep(state, console);
-            phase = Phase::checkDeck;
-            break;
+            case Phase::checkDeck:
+                checkDeck(state, console);
+                phase = Phase::drawCard;
+                break;
+            case Phase::drawCard:
+                drawCard(state, console);
+                phase = Phase::checkLoss;
+                break;
+            case Phase::checkLoss:
+                phase = checkLoss(state, console) ? Phase::highScoreStep : Phase::showStatus;
+                break;
+            case Phase::showStatus:
+                showStatus(state, console);
+                phase = Phase::askAnswer;
+                break;
+            case Phase::askAnswer:
+                askAnswer(state, console);
+                phase = Phase::applyAnswer;
+                break;
+            case Phase::applyAnswer: phase = applyAnswer(state, console); break;
+            case Phase::highScoreStep:
+                highScoreStep(state, console);
+                phase = Phase::checkDeck;
+                break;
         }
     }
 }
@@ -49,9 +47,7 @@ void startGame(GameState& state, Console&) {
     state.nominalSkips = nominalSkipsPerGame;
 }
 
-void clearDrawn(GameState& state, Console&) {
-    state.cardUsed.fill(0);
-}
+void clearDrawn(GameState& state, Console&) { state.cardUsed.fill(0); }
 
 namespace {
 

@@ -72,15 +72,17 @@ constexpr int buttonGap = 3;
 // "Continue?", then the two buttons, each row with a blank one around it.
 struct ErrorBoxWindow::Layout {
     explicit Layout(const ErrorReport& report) {
-        const std::vector<std::u32string> lines = {utf8::decode("Line: " + std::to_string(report.line)),
-                                                   utf8::decode(report.message), U"Continue?"};
+        const std::vector<std::u32string> lines = {
+            utf8::decode("Line: " + std::to_string(report.line)), utf8::decode(report.message),
+            U"Continue?"};
         const int buttonsWidth = static_cast<int>(yesButton.size() + noButton.size()) + buttonGap;
         int widest = buttonsWidth;
         for (const auto& line : lines) widest = std::max(widest, static_cast<int>(line.size()));
         columns = std::clamp(widest + 2 * margin, narrowest, screenColumns);
         rows = static_cast<int>(lines.size()) + 4;
         cells.assign(static_cast<std::size_t>(columns * rows), Cell{U' ', textAttribute});
-        for (std::size_t n = 0; n < lines.size(); ++n) put(static_cast<int>(n) + 1, margin, lines[n], textAttribute);
+        for (std::size_t n = 0; n < lines.size(); ++n)
+            put(static_cast<int>(n) + 1, margin, lines[n], textAttribute);
         buttonRow = rows - 2;
         yesColumn = (columns - buttonsWidth) / 2;
         noColumn = yesColumn + static_cast<int>(yesButton.size()) + buttonGap;
@@ -132,14 +134,18 @@ std::unique_ptr<ErrorBoxWindow> ErrorBoxWindow::open(const ErrorReport& report, 
 }
 
 ErrorBoxWindow::ErrorBoxWindow(SDL_Window* window, std::unique_ptr<Layout> layout)
-    : window_(window), layout_(std::move(layout)), canvas_(window, layout_->columns, layout_->rows) {}
+    : window_(window),
+      layout_(std::move(layout)),
+      canvas_(window, layout_->columns, layout_->rows) {}
 
 ErrorBoxWindow::~ErrorBoxWindow() { SDL_DestroyWindow(window_); }
 
 void ErrorBoxWindow::draw() {
     for (int row = 0; row < layout_->rows; ++row)
         for (int column = 0; column < layout_->columns; ++column)
-            canvas_.draw(row, column, layout_->cells[static_cast<std::size_t>(row * layout_->columns + column)]);
+            canvas_.draw(
+                row, column,
+                layout_->cells[static_cast<std::size_t>(row * layout_->columns + column)]);
     canvas_.present();
 }
 
@@ -158,7 +164,8 @@ std::optional<bool> ErrorBoxWindow::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN: return boxAnswerFor(event.key.keysym);
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) pressed_ = buttonAt(event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT)
+                pressed_ = buttonAt(event.button.x, event.button.y);
             return std::nullopt;
         case SDL_MOUSEBUTTONUP: {
             if (event.button.button != SDL_BUTTON_LEFT) return std::nullopt;

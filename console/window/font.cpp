@@ -20,8 +20,9 @@ const Glyph& missingGlyph() { return fontdata::glyphs[fontdata::missingGlyph]; }
 const Glyph& glyphFor(char32_t c) {
     c = echoGlyph(c);
     const auto mappings = fontMappings();
-    const auto it = std::lower_bound(mappings.begin(), mappings.end(), c,
-                                     [](const FontMapping& m, char32_t u) { return m.codePoint < u; });
+    const auto it =
+        std::lower_bound(mappings.begin(), mappings.end(), c,
+                         [](const FontMapping& m, char32_t u) { return m.codePoint < u; });
     if (it == mappings.end() || it->codePoint != c) return missingGlyph();
     return fontdata::glyphs[it->glyph];
 }

@@ -7,8 +7,8 @@ namespace dravik::fontdata {
 
 extern const Glyph glyphs[];
 extern const int glyphCount;
-extern const int missingGlyph;          // shown for characters the font lacks
-extern const FontMapping mappings[];    // sorted by code point
+extern const int missingGlyph;        // shown for characters the font lacks
+extern const FontMapping mappings[];  // sorted by code point
 extern const int mappingCount;
 
 }  // namespace dravik::fontdata

@@ -20,7 +20,8 @@ std::optional<char32_t> extendedCode(SDL_Scancode scancode) {
         case SDL_SCANCODE_F12: return 134;
         default: break;
     }
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) return 59 + (scancode - SDL_SCANCODE_F1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
+        return 59 + (scancode - SDL_SCANCODE_F1);
     return std::nullopt;
 }
 
@@ -38,7 +39,8 @@ std::optional<Key> keyFor(const SDL_Keysym& keysym) {
     }
     if (auto code = extendedCode(keysym.scancode)) return Key::extended(*code);
     if (ctrlHeld(keysym.mod)) {
-        if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) return Key::character(keysym.sym - SDLK_a + 1);
+        if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z)
+            return Key::character(keysym.sym - SDLK_a + 1);
         if (keysym.sym == SDLK_LEFTBRACKET) return Key::character(keyCode::escape);
         if (keysym.sym == SDLK_BACKSLASH) return Key::character(28);
         if (keysym.sym == SDLK_RIGHTBRACKET) return Key::character(29);
@@ -49,7 +51,8 @@ std::optional<Key> keyFor(const SDL_Keysym& keysym) {
 bool ctrlHeld(Uint16 mods) { return (mods & KMOD_CTRL) && !(mods & (KMOD_MODE | KMOD_RALT)); }
 
 bool isCtrlBreak(const SDL_Keysym& keysym) {
-    return (keysym.mod & KMOD_CTRL) && (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE);
+    return (keysym.mod & KMOD_CTRL) &&
+           (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE);
 }
 
 std::optional<bool> boxAnswerFor(const SDL_Keysym& keysym) {

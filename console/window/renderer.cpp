@@ -14,7 +14,6 @@ namespace {
 // each change is one wake-up of an otherwise idle program.
 constexpr Uint64 blinkMilliseconds = 500;
 
-
 void store(Uint8* p, int bytesPerPixel, bool bigEndian, Uint32 pixel) {
     for (int b = 0; b < bytesPerPixel; ++b) {
         const int shift = bigEndian ? 8 * (bytesPerPixel - 1 - b) : 8 * b;
@@ -57,7 +56,8 @@ void CellCanvas::draw(int row, int column, const Cell& cell, bool cursor) {
         unsigned bits = glyph[line];
         if (cursor && line >= cursorFirstLine) bits ^= 0xFF;
         Uint8* p = frame_.pixels + (top + line) * frame_.pitch + left * bytes;
-        for (int x = 0; x < pixels; ++x, p += bytes) store(p, bytes, frame_.bigEndian, bits & (0x80u >> x) ? fg : bg);
+        for (int x = 0; x < pixels; ++x, p += bytes)
+            store(p, bytes, frame_.bigEndian, bits & (0x80u >> x) ? fg : bg);
     }
     markDrawn(row, column);
 }
@@ -86,7 +86,8 @@ void CellCanvas::present() {
         if (span.to < span.from) continue;
         // Drawn cells lie inside the frame, but a cell may be cut by its edge.
         const int top = row * glyphHeight, left = span.from * glyphWidth;
-        rects[count++] = {left, top, std::min((span.to - span.from + 1) * glyphWidth, frame_.width - left),
+        rects[count++] = {left, top,
+                          std::min((span.to - span.from + 1) * glyphWidth, frame_.width - left),
                           std::min(glyphHeight, frame_.height - top)};
     }
     showRects(rects.data(), count);
@@ -98,8 +99,8 @@ bool SurfaceCanvas::attach() {
     prefault(surface->pixels, static_cast<std::size_t>(surface->h) * surface->pitch);
     std::array<Uint32, 16> pixelOf;
     for (std::size_t i = 0; i < vgaPalette.size(); ++i)
-        pixelOf[i] = SDL_MapRGB(surface->format, vgaPalette[i] >> 16 & 0xFF, vgaPalette[i] >> 8 & 0xFF,
-                                vgaPalette[i] & 0xFF);
+        pixelOf[i] = SDL_MapRGB(surface->format, vgaPalette[i] >> 16 & 0xFF,
+                                vgaPalette[i] >> 8 & 0xFF, vgaPalette[i] & 0xFF);
     SDL_FillRect(surface, nullptr, pixelOf[0]);
     // SDL keeps its window surfaces unlocked and in the machine's byte order.
     useFrame({static_cast<Uint8*>(surface->pixels), surface->pitch, surface->w, surface->h,
@@ -108,7 +109,9 @@ bool SurfaceCanvas::attach() {
     return true;
 }
 
-void SurfaceCanvas::showRects(const SDL_Rect* rects, int count) { SDL_UpdateWindowSurfaceRects(window_, rects, count); }
+void SurfaceCanvas::showRects(const SDL_Rect* rects, int count) {
+    SDL_UpdateWindowSurfaceRects(window_, rects, count);
+}
 
 void SurfaceCanvas::showAll() { SDL_UpdateWindowSurface(window_); }
 
@@ -133,7 +136,9 @@ void ScreenRenderer::drawCell(int row, int column) {
 
 void ScreenRenderer::followCursor() {
     const bool active = view_.cursorVisible;
-    if (active == cursorActive_ && view_.cursorRow == cursorRow_ && view_.cursorColumn == cursorColumn_) return;
+    if (active == cursorActive_ && view_.cursorRow == cursorRow_ &&
+        view_.cursorColumn == cursorColumn_)
+        return;
     const bool wasShown = cursorShown_;
     const int oldRow = cursorRow_, oldColumn = cursorColumn_;
     cursorActive_ = active;

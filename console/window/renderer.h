@@ -77,7 +77,8 @@ private:
 // The cells on SDL's surface of the window.
 class SurfaceCanvas final : public CellCanvas {
 public:
-    SurfaceCanvas(SDL_Window* window, int columns, int rows) : CellCanvas(columns, rows), window_(window) {}
+    SurfaceCanvas(SDL_Window* window, int columns, int rows)
+        : CellCanvas(columns, rows), window_(window) {}
     bool attach() override;
 
 private:

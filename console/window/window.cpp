@@ -46,7 +46,8 @@ constexpr int signalCheckMilliseconds = 250;
 // complain on stderr.
 std::vector<const char*> desktopDrivers() {
     std::vector<const char*> drivers = {"x11"};
-    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) drivers.push_back("wayland");
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        drivers.push_back("wayland");
     return drivers;
 }
 
@@ -69,8 +70,10 @@ bool startVideo(std::string& error) {
         if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
         error = SDL_GetError();
     }
-    if (const char* display = std::getenv("DISPLAY"); !display || !*display) error += " (DISPLAY is not set)";
-    else error += std::string(" (no X display at \"") + display + "\")";
+    if (const char* display = std::getenv("DISPLAY"); !display || !*display)
+        error += " (DISPLAY is not set)";
+    else
+        error += std::string(" (no X display at \"") + display + "\")";
     return false;
 }
 
@@ -82,7 +85,8 @@ void keepBusFromAutolaunching() {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::error_code ignored;
-    if (runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored)) return;
+    if (runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored))
+        return;
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
@@ -150,8 +154,8 @@ struct Window::Impl {
         // same click gives the box the keyboard.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (!startVideo(error)) return false;
-        window = SDL_CreateWindow("Untitled", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, windowWidth,
-                                  windowHeight, SDL_WINDOW_SHOWN);
+        window = SDL_CreateWindow("Untitled", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                  windowWidth, windowHeight, SDL_WINDOW_SHOWN);
         if (!window) return fail(error, SDL_GetError());
         windowId = SDL_GetWindowID(window);
         SDL_SysWMinfo info;
@@ -165,7 +169,8 @@ struct Window::Impl {
         if (!canvas) canvas = std::make_unique<SurfaceCanvas>(window, screenColumns, screenRows);
         screen.emplace(std::move(canvas));
         if (!screen->attach()) return fail(error, SDL_GetError());
-        if (!x11 && (wakeEvent = SDL_RegisterEvents(1)) == static_cast<Uint32>(-1)) return fail(error, SDL_GetError());
+        if (!x11 && (wakeEvent = SDL_RegisterEvents(1)) == static_cast<Uint32>(-1))
+            return fail(error, SDL_GetError());
         wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         const sigset_t signals = stopSignals();
         signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
@@ -213,7 +218,9 @@ struct Window::Impl {
         screen->blinkIfDue(SDL_GetTicks64());
         screen->present();
         SDL_Event event;
-        while (!quit && SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+        while (!quit &&
+               SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1)
+            handle(event);
         if (!quit) showRequestedBox();
         screen->present();
     }
@@ -229,14 +236,14 @@ struct Window::Impl {
             XFlush(x11);
             // Events that Xlib has already read leave nothing on the connection.
             if (XEventsQueued(x11, QueuedAlready) > 0) return;
-            std::array<pollfd, 3> fds = {{{ConnectionNumber(x11), POLLIN, 0},
-                                          {wakeFd, POLLIN, 0},
-                                          {signalFd, POLLIN, 0}}};
+            std::array<pollfd, 3> fds = {
+                {{ConnectionNumber(x11), POLLIN, 0}, {wakeFd, POLLIN, 0}, {signalFd, POLLIN, 0}}};
             if (poll(fds.data(), fds.size(), timeout) <= 0) return;
             woken = fds[1].revents != 0;
             signalled = fds[2].revents != 0;
         } else {
-            const int limit = timeout < 0 ? signalCheckMilliseconds : std::min(timeout, signalCheckMilliseconds);
+            const int limit =
+                timeout < 0 ? signalCheckMilliseconds : std::min(timeout, signalCheckMilliseconds);
             SDL_WaitEventTimeout(nullptr, limit);
         }
         if (woken) {
@@ -275,7 +282,8 @@ struct Window::Impl {
                 // SDL 2.26 can send stray text events while Ctrl is held.
                 if (box || event.text.windowID != windowId || ctrlHeld(mods)) return;
                 expectEcho();
-                for (char32_t c : utf8::decode(event.text.text)) console.queueKey(Key::character(c));
+                for (char32_t c : utf8::decode(event.text.text))
+                    console.queueKey(Key::character(c));
                 putEcho();
                 return;
             default: return;
@@ -352,12 +360,15 @@ struct Window::Impl {
     void answerBox(bool yes) {
         box.reset();
         errorBox.answer(yes);
-        if (!yes) quit = true;
-        else SDL_SetWindowInputFocus(window);
+        if (!yes)
+            quit = true;
+        else
+            SDL_SetWindowInputFocus(window);
     }
 };
 
-Window::Window(HostConsole& console, ErrorBox& errorBox) : impl_(std::make_unique<Impl>(console, errorBox)) {}
+Window::Window(HostConsole& console, ErrorBox& errorBox)
+    : impl_(std::make_unique<Impl>(console, errorBox)) {}
 Window::~Window() = default;
 
 bool Window::open(std::string& error) { return impl_->open(error); }

@@ -25,13 +25,14 @@ unsigned long pixelFor(const Visual& visual, std::uint32_t rgb) {
         const int shift = std::countr_zero(mask);
         return (value * (mask >> shift) / 255) << shift;
     };
-    return channel(visual.red_mask, rgb >> 16 & 0xFF) | channel(visual.green_mask, rgb >> 8 & 0xFF) |
-           channel(visual.blue_mask, rgb & 0xFF);
+    return channel(visual.red_mask, rgb >> 16 & 0xFF) |
+           channel(visual.green_mask, rgb >> 8 & 0xFF) | channel(visual.blue_mask, rgb & 0xFF);
 }
 
 }  // namespace
 
-std::unique_ptr<X11Canvas> X11Canvas::open(Display* display, ::Window window, int columns, int rows) {
+std::unique_ptr<X11Canvas> X11Canvas::open(Display* display, ::Window window, int columns,
+                                           int rows) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
     // A direct-colour visual is taken as a true-colour one, as SDL takes it:
@@ -44,18 +45,24 @@ std::unique_ptr<X11Canvas> X11Canvas::open(Display* display, ::Window window, in
 }
 
 X11Canvas::X11Canvas(Display* display, ::Window window, int columns, int rows)
-    : CellCanvas(columns, rows), display_(display), window_(window), width_(columns * glyphWidth),
+    : CellCanvas(columns, rows),
+      display_(display),
+      window_(window),
+      width_(columns * glyphWidth),
       height_(rows * glyphHeight) {}
 
 bool X11Canvas::makeImage(const XWindowAttributes& attributes) {
     Visual* visual = attributes.visual;
     const int depth = attributes.depth;
     if (XShmQueryExtension(display_)) {
-        image_ = XShmCreateImage(display_, visual, depth, ZPixmap, nullptr, &shm_, width_, height_);
+        image_ =
+            XShmCreateImage(display_, visual, depth, ZPixmap, nullptr, &shm_, width_, height_);
         if (image_) {
-            shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * height_,
-                                IPC_CREAT | 0600);
-            shm_.shmaddr = shm_.shmid < 0 ? reinterpret_cast<char*>(-1) : static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+            shm_.shmid =
+                shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * height_,
+                       IPC_CREAT | 0600);
+            shm_.shmaddr = shm_.shmid < 0 ? reinterpret_cast<char*>(-1)
+                                          : static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
             if (shm_.shmaddr != reinterpret_cast<char*>(-1)) {
                 image_->data = shm_.shmaddr;
                 shm_.readOnly = False;
@@ -79,9 +86,11 @@ bool X11Canvas::makeImage(const XWindowAttributes& attributes) {
     }
     if (!image_) {
         // Without shared memory the pixels travel in the requests themselves.
-        image_ = XCreateImage(display_, visual, depth, ZPixmap, 0, nullptr, width_, height_, 32, 0);
+        image_ =
+            XCreateImage(display_, visual, depth, ZPixmap, 0, nullptr, width_, height_, 32, 0);
         if (!image_) return false;
-        image_->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image_->bytes_per_line), height_));
+        image_->data = static_cast<char*>(
+            std::calloc(static_cast<std::size_t>(image_->bytes_per_line), height_));
         if (!image_->data) return false;
     }
     gc_ = XCreateGC(display_, window_, 0, nullptr);

@@ -17,7 +17,8 @@ class X11Canvas final : public CellCanvas {
 public:
     // A canvas of `columns` by `rows` cells on `window`; nothing when the
     // window's visual does not give its pixels as red, green and blue.
-    static std::unique_ptr<X11Canvas> open(Display* display, ::Window window, int columns, int rows);
+    static std::unique_ptr<X11Canvas> open(Display* display, ::Window window, int columns,
+                                           int rows);
     ~X11Canvas() override;
 
     bool attach() override;

@@ -85,8 +85,8 @@ TEST_F(FileOne, MissingFileIsCreatedEmptyAndReadsAsZero) {
 
 TEST_F(FileOne, ReadsTheStoredBytesLittleEndianAndBitForBit) {
     Bytes bytes(99, 0);
-    const Bytes nan = {0x45, 0x23, 0xC1, 0x7F};    // a NaN with a payload
-    const Bytes half = {0x00, 0x00, 0xC0, 0xBF};   // -1.5
+    const Bytes nan = {0x45, 0x23, 0xC1, 0x7F};   // a NaN with a payload
+    const Bytes half = {0x00, 0x00, 0xC0, 0xBF};  // -1.5
     std::copy(nan.begin(), nan.end(), bytes.begin() + 3);
     std::copy(half.begin(), half.end(), bytes.begin() + 7);
     writeBytes(file, bytes);
@@ -176,7 +176,8 @@ TEST_F(FileOne, PositionBelowOneIsBadFileMode) {
     console.readAt(0, value, 11);
     console.writeAt(-3, 1.0f, 12);
     EXPECT_EQ(value, 7.0f);
-    EXPECT_EQ(reports, (std::vector<Report>{{54, 11, "Bad file mode"}, {54, 12, "Bad file mode"}}));
+    EXPECT_EQ(reports,
+              (std::vector<Report>{{54, 11, "Bad file mode"}, {54, 12, "Bad file mode"}}));
     EXPECT_EQ(fs::file_size(file), 0u);
 }
 
@@ -186,13 +187,15 @@ TEST_F(FileOne, FifoOpensButItsPositionCannotBeSet) {
     float value = 7.0f;
     console.readAt(4, value, 11);
     console.writeAt(4, 1.0f, 12);
-    EXPECT_EQ(reports, (std::vector<Report>{{54, 11, "Bad file mode"}, {54, 12, "Bad file mode"}}));
+    EXPECT_EQ(reports,
+              (std::vector<Report>{{54, 11, "Bad file mode"}, {54, 12, "Bad file mode"}}));
 }
 
 TEST_F(FileOne, SocketInThePlaceOfTheFileIsDeviceUnavailable) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (file.native().size() >= sizeof address.sun_path) GTEST_SKIP() << "temporary folder path too long";
+    if (file.native().size() >= sizeof address.sun_path)
+        GTEST_SKIP() << "temporary folder path too long";
     std::strcpy(address.sun_path, file.c_str());
     const int server = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(server, 0);
@@ -325,8 +328,9 @@ private:
     static std::optional<std::string> unprivileged(const std::function<std::string()>& body) {
         return test::fromChild([&]() -> std::optional<std::string> {
             constexpr uid_t nobody = 65534;
-            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
-                                   setresuid(nobody, nobody, nobody) != 0)) {
+            if (geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+                 setresuid(nobody, nobody, nobody) != 0)) {
                 return std::nullopt;
             }
             return body();

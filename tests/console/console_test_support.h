@@ -42,7 +42,8 @@ inline std::vector<AtWait> queueing(const std::vector<Key>& keys) {
     std::vector<AtWait> atWaits;
     for (std::size_t first = 0; first < keys.size(); first += queueSize) {
         std::vector<Key> queued;
-        for (std::size_t i = first; i < keys.size() && i < first + queueSize; ++i) queued.push_back(keys[i]);
+        for (std::size_t i = first; i < keys.size() && i < first + queueSize; ++i)
+            queued.push_back(keys[i]);
         atWaits.push_back([queued](HostConsole& console) {
             for (const Key& key : queued) console.queueKey(key);
         });
@@ -53,7 +54,8 @@ inline std::vector<AtWait> queueing(const std::vector<Key>& keys) {
 // The answer that readAnswer returns for `keys`, handed over as the window would.
 inline std::string answerTo(HostConsole& console, const std::vector<Key>& keys) {
     std::string answer;
-    runStep(console, [&answer](Console& c) { answer = c.readAnswer(); }, queueing(keys));
+    runStep(
+        console, [&answer](Console& c) { answer = c.readAnswer(); }, queueing(keys));
     return answer;
 }
 

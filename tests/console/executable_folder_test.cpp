@@ -31,7 +31,8 @@ using namespace std::chrono_literals;
 // Gives this process a mount namespace of its own with an empty /proc. Its
 // mounts are made private first, so the empty /proc never reaches the system's.
 bool hideProc() {
-    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
            mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
 }
 
@@ -105,7 +106,8 @@ public:
 
     void send(std::string_view line) {
         const std::string text = std::string(line) + '\n';
-        EXPECT_EQ(::send(socket_, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+        EXPECT_EQ(::send(socket_, text.data(), text.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(text.size()));
     }
 
     // The next line it prints, without its line end; empty (and a failure)
@@ -125,7 +127,8 @@ public:
             ssize_t count = 0;
             if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
                 (count = read(socket_, chunk, sizeof chunk)) <= 0) {
-                ADD_FAILURE() << "the probe printed no further line; it had printed \"" << buffered_ << '"';
+                ADD_FAILURE() << "the probe printed no further line; it had printed \""
+                              << buffered_ << '"';
                 return {};
             }
             buffered_.append(chunk, static_cast<std::size_t>(count));

@@ -39,11 +39,15 @@ struct WaitKeyCase {
 const test::AtWait modifierDown = [](HostConsole& console) { console.keyDown(); };
 
 const std::vector<WaitKeyCase> waitKeyCases = {
-    {"a character pressed at waitKey starts the next answer", keysOf(U"a"),
-     {pressing(keysOf(U"b")), pressing({enterKey})}, "ab"},
+    {"a character pressed at waitKey starts the next answer",
+     keysOf(U"a"),
+     {pressing(keysOf(U"b")), pressing({enterKey})},
+     "ab"},
     {"Enter pressed at waitKey makes the next answer empty", {}, {pressing({enterKey})}, ""},
-    {"a modifier ends waitKey and leaves nothing in the queue", {},
-     {modifierDown, pressing(keysOf(U"x") + std::vector{enterKey})}, "x"},
+    {"a modifier ends waitKey and leaves nothing in the queue",
+     {},
+     {modifierDown, pressing(keysOf(U"x") + std::vector{enterKey})},
+     "x"},
 };
 
 class WaitKeyThenAnswer : public ::testing::TestWithParam<WaitKeyCase> {};
@@ -63,7 +67,8 @@ TEST_P(WaitKeyThenAnswer, Answer) {
     EXPECT_EQ(answer, c.answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keyboard, WaitKeyThenAnswer, ::testing::ValuesIn(waitKeyCases), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Keyboard, WaitKeyThenAnswer, ::testing::ValuesIn(waitKeyCases),
+                         test::CaseName());
 
 TEST(Keyboard, QueueKeyAloneDoesNotEndWaitKey) {
     HostConsole console{ConsoleParts{}};
@@ -117,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(Console, StopEndsWait, ::testing::ValuesIn(inputWaits),
 
 const std::vector<WaitCase> everyWait = [] {
     std::vector<WaitCase> waits = inputWaits;
-    waits.push_back({"a failing read's error box", [](Console& c) { float f = 0; c.readAt(4, f, 20); }});
+    waits.push_back({"a failing read's error box", [](Console& c) {
+                         float f = 0;
+                         c.readAt(4, f, 20);
+                     }});
     return waits;
 }();
 

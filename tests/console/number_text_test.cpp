@@ -50,7 +50,8 @@ class NumberTextCases : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberTextCases, Text) { EXPECT_EQ(numberText(GetParam().value), GetParam().text); }
 
-INSTANTIATE_TEST_SUITE_P(NumberText, NumberTextCases, ::testing::ValuesIn(numberCases), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(NumberText, NumberTextCases, ::testing::ValuesIn(numberCases),
+                         test::CaseName());
 
 // Across the whole range of singles: a sign, at most 7 significant digits, at
 // most 13 characters.

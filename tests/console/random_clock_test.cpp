@@ -15,7 +15,9 @@ TEST(RandomSource, FirstValuesFollowTheGeneratorFrom0x50000) {
     std::uint64_t state = 0x50000;
     for (int i = 0; i < 10; ++i) {
         state = (state * 16598013 + 12820163) % (1u << 24);
-        EXPECT_EQ(console.nextRandom(), static_cast<float>(static_cast<double>(state) / 16777216.0)) << i;
+        EXPECT_EQ(console.nextRandom(),
+                  static_cast<float>(static_cast<double>(state) / 16777216.0))
+            << i;
         EXPECT_EQ(console.randomState(), state);
     }
 }

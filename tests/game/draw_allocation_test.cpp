@@ -11,8 +11,8 @@ namespace {
 TEST(DrawCardAllocation, ALongRedrawAllocatesNothing) {
     test::TempFolder folder;
     long clockCalls = 0;
-    HostConsole console(ConsoleParts{[&clockCalls] { return test::tickSeconds(clockCalls++); }, {},
-                                 folder.path()});
+    HostConsole console(ConsoleParts{
+        [&clockCalls] { return test::tickSeconds(clockCalls++); }, {}, folder.path()});
     GameState state;
     state.cardUsed.fill(1);
     state.cardUsed[32] = 0;

@@ -61,11 +61,13 @@ struct ValueCase {
 };
 
 std::vector<ValueCase> valueCases() {
-    std::vector<ValueCase> cases = {{"r is 0", 0, 0, false}, {"r is the largest value", stateMask, 32, false}};
+    std::vector<ValueCase> cases = {{"r is 0", 0, 0, false},
+                                    {"r is the largest value", stateMask, 32, false}};
     // The largest r below m/33, for odd m from 17: a float product would round up to m.
     for (int m = 17; m <= 31; m += 2) {
         cases.push_back({"r just below " + std::to_string(m) + " over 33",
-                         static_cast<std::uint32_t>((static_cast<std::uint64_t>(m) << 24) / 33), m - 1, true});
+                         static_cast<std::uint32_t>((static_cast<std::uint64_t>(m) << 24) / 33),
+                         m - 1, true});
     }
     return cases;
 }
@@ -150,10 +152,11 @@ TEST(DrawCardAttempt, AFailedAttemptChangesNothingButDraw) {
     std::size_t calls = 0;
     std::optional<GameState> atSecondAttempt;
     HostConsole console(ConsoleParts{[&] {
-                                     if (calls == 1) atSecondAttempt = state;
-                                     return clockValues.at(calls++);
-                                 },
-                                 {}, folder.path()});
+                                         if (calls == 1) atSecondAttempt = state;
+                                         return clockValues.at(calls++);
+                                     },
+                                     {},
+                                     folder.path()});
     const std::uint32_t start = console.randomState();
     const double first = clockValueDrawing(start, 20);
     clockValues = {first, clockValueDrawing(stateAfterAttempt(start, first), 21)};

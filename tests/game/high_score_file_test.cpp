@@ -66,8 +66,8 @@ TEST_P(HighScoreFileWithoutEntries, ReadsAsZerosAndStaysEmpty) {
     EXPECT_EQ(readBytes(t.highScoreFile()), Bytes{});
 }
 
-INSTANTIATE_TEST_SUITE_P(HighScoreFile, HighScoreFileWithoutEntries, ::testing::ValuesIn(noEntries),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(HighScoreFile, HighScoreFileWithoutEntries,
+                         ::testing::ValuesIn(noEntries), CaseName());
 
 // The last byte, the high byte of entry 12's game number, is cut off.
 struct CutFieldCase {
@@ -81,7 +81,8 @@ const std::vector<CutFieldCase> cutFields = {
     {"2 is 00 00 00 40 and reads 0", 2, 0},
 };
 
-class HighScoreFileCutShort : public HighScoreFile, public ::testing::WithParamInterface<CutFieldCase> {};
+class HighScoreFileCutShort : public HighScoreFile,
+                              public ::testing::WithParamInterface<CutFieldCase> {};
 
 TEST_P(HighScoreFileCutShort, AFieldCutByTheEndKeepsItsLowBytes) {
     const CutFieldCase& c = GetParam();
@@ -98,7 +99,8 @@ TEST_P(HighScoreFileCutShort, AFieldCutByTheEndKeepsItsLowBytes) {
     EXPECT_EQ(readBytes(t.highScoreFile()).size(), 98u);
 }
 
-INSTANTIATE_TEST_SUITE_P(HighScoreFile, HighScoreFileCutShort, ::testing::ValuesIn(cutFields), CaseName());
+INSTANTIATE_TEST_SUITE_P(HighScoreFile, HighScoreFileCutShort, ::testing::ValuesIn(cutFields),
+                         CaseName());
 
 TEST_F(HighScoreFile, ValuesComeBackExactlyAsStored) {
     auto table = descendingTable();

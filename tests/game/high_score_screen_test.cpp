@@ -22,8 +22,8 @@ using test::operator<<;
 
 using Table = std::array<HighScoreEntry, highScoreCount>;
 
-const char* const ordinals[highScoreCount] = {"1st", "2nd", "3rd", "4th", "5th", "6th",
-                                               "7th", "8th", "9th", "10th", "11th", "12th"};
+const char* const ordinals[highScoreCount] = {"1st", "2nd", "3rd", "4th",  "5th",  "6th",
+                                              "7th", "8th", "9th", "10th", "11th", "12th"};
 
 std::string entryRow(int entry, const std::string& score, const std::string& games) {
     return std::string(ordinals[entry - 1]) + ". - score:" + score + " games:" + games;
@@ -69,7 +69,8 @@ TEST(HighScoreScreen, ListsTheTwelveEntries) {
     };
     const std::vector<std::string> rows = rowsOf(t.console);
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 14), expected);
-    EXPECT_EQ(std::vector<std::string>(rows.begin() + 14, rows.end()), std::vector<std::string>(11));
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 14, rows.end()),
+              std::vector<std::string>(11));
     EXPECT_EQ(t.console.screen().cursorRow, 14);
     EXPECT_EQ(t.console.screen().cursorColumn, 0);
 }
@@ -123,7 +124,8 @@ struct NewFileCase {
 
 const std::vector<NewFileCase> newFiles = {{"no file", false}, {"an empty file", true}};
 
-class HighScoreStepOnANewFile : public HighScoreStep, public ::testing::WithParamInterface<NewFileCase> {};
+class HighScoreStepOnANewFile : public HighScoreStep,
+                                public ::testing::WithParamInterface<NewFileCase> {};
 
 TEST_P(HighScoreStepOnANewFile, AFirstLossWritesAllTwelveEntries) {
     if (GetParam().exists) writeBytes(file, {});
@@ -144,7 +146,8 @@ TEST_P(HighScoreStepOnANewFile, AFirstLossWritesAllTwelveEntries) {
     EXPECT_TRUE(boxes.reports().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(HighScoreStep, HighScoreStepOnANewFile, ::testing::ValuesIn(newFiles), CaseName());
+INSTANTIATE_TEST_SUITE_P(HighScoreStep, HighScoreStepOnANewFile, ::testing::ValuesIn(newFiles),
+                         CaseName());
 
 TEST_F(HighScoreStep, TheFirstThreeBytesAndALongerFilesTailSurviveLosses) {
     Bytes bytes = highScoreBytes(descendingTable(), {0xAA, 0xBB, 0xCC});
@@ -155,8 +158,18 @@ TEST_F(HighScoreStep, TheFirstThreeBytesAndALongerFilesTailSurviveLosses) {
     lose(92, 4);
     lose(72, 3);
 
-    const Table expected = {{{95, 1}, {92, 4}, {90, 2}, {85, 3}, {80, 4}, {75, 5},
-                             {72, 3}, {70, 6}, {65, 7}, {60, 8}, {55, 9}, {50, 10}}};
+    const Table expected = {{{95, 1},
+                             {92, 4},
+                             {90, 2},
+                             {85, 3},
+                             {80, 4},
+                             {75, 5},
+                             {72, 3},
+                             {70, 6},
+                             {65, 7},
+                             {60, 8},
+                             {55, 9},
+                             {50, 10}}};
     Bytes expectedBytes = highScoreBytes(expected, {0xAA, 0xBB, 0xCC});
     expectedBytes.insert(expectedBytes.end(), tail.begin(), tail.end());
     EXPECT_EQ(readBytes(file), expectedBytes);
@@ -189,7 +202,8 @@ std::vector<std::string> boxLines(const std::vector<ErrorReport>& reports) {
 }
 
 // The boxes of `count` failing reads or writes, score and game number in turn.
-std::vector<std::string> failures(int count, int number, const std::string& message, int scoreLine) {
+std::vector<std::string> failures(int count, int number, const std::string& message,
+                                  int scoreLine) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
         lines.push_back(boxLine({number, scoreLine + i % 2, message}));
@@ -210,9 +224,10 @@ TEST_F(HighScoreStep, WhenTheFileCannotBeOpenedEveryAccessFailsAndTheTableStays)
     lose(72, 3);
 
     const std::string bad = "Bad file name or number";
-    EXPECT_EQ(boxLines(boxes.reports()),
-              concat({{boxLine({53, 10, "File not found"})}, failures(24, 52, bad, 20),
-                      failures(14, 52, bad, 30), failures(24, 52, bad, 20)}));
+    EXPECT_EQ(boxLines(boxes.reports()), concat({{boxLine({53, 10, "File not found"})},
+                                                 failures(24, 52, bad, 20),
+                                                 failures(14, 52, bad, 30),
+                                                 failures(24, 52, bad, 20)}));
     EXPECT_EQ(state.place, 6);
     EXPECT_EQ(rowsAtWait, screenOf(descendingTable()));
     EXPECT_TRUE(fs::is_empty(file));
@@ -226,14 +241,15 @@ TEST_F(HighScoreStep, AStopDuringTheUpdateLetsTheUpdateFinish) {
     int accesses = 0;
     std::promise<void> updateUnderWay, stopRequested;
     {
-        HostConsole console(ConsoleParts{
-            .errorBox = [this](const ErrorReport& report) { return boxes(report); },
-            .programFolder = folder.path(),
-            .fileAccess = [&] {
-                if (++accesses != firstWrite) return;
-                updateUnderWay.set_value();
-                stopRequested.get_future().wait_for(deadline);
-            }});
+        HostConsole console(
+            ConsoleParts{.errorBox = [this](const ErrorReport& report) { return boxes(report); },
+                         .programFolder = folder.path(),
+                         .fileAccess =
+                             [&] {
+                                 if (++accesses != firstWrite) return;
+                                 updateUnderWay.set_value();
+                                 stopRequested.get_future().wait_for(deadline);
+                             }});
         state.score = 72;
         state.gameNumber = 3;
         GameThread thread(console, [this](Console& c) { highScoreStep(state, c); });

@@ -34,7 +34,10 @@ struct PlaceCase {
 };
 
 const std::vector<PlaceCase> placeCases = {
-    {"every entry above the run places it nowhere", {90, 80, 70, 60, 50, 40, 30, 20, 15, 10, 5, 1}, 0, 0},
+    {"every entry above the run places it nowhere",
+     {90, 80, 70, 60, 50, 40, 30, 20, 15, 10, 5, 1},
+     0,
+     0},
     {"a table of zeros takes a run of 0 first", {}, 0, 1},
     {"a tie ranks the run above", {90, 80, 70, 60}, 70, 3},
     {"equal to several goes above all of them", {90, 50, 50, 50, 10}, 50, 2},
@@ -82,7 +85,8 @@ const std::vector<UpdateCase> updatePlaces = {
     {"place 1", 1}, {"place 2", 2}, {"place 7", 7}, {"place 11", 11}, {"place 12", 12},
 };
 
-class UpdateHighScoresAt : public UpdateHighScores, public ::testing::WithParamInterface<UpdateCase> {};
+class UpdateHighScoresAt : public UpdateHighScores,
+                           public ::testing::WithParamInterface<UpdateCase> {};
 
 // The file differs from the table in memory, so a move taken from the file shows.
 TEST_P(UpdateHighScoresAt, MovesTheEntriesFromThePlaceDownAndPutsTheRunThere) {
@@ -100,7 +104,8 @@ TEST_P(UpdateHighScoresAt, MovesTheEntriesFromThePlaceDownAndPutsTheRunThere) {
     update(static_cast<float>(place));
 
     Table expected = inFile;
-    for (int slot = place + 1; slot <= highScoreCount; ++slot) expected[slot - 1] = inMemory[slot - 2];
+    for (int slot = place + 1; slot <= highScoreCount; ++slot)
+        expected[slot - 1] = inMemory[slot - 2];
     expected[place - 1] = {66, 3};
     Bytes expectedBytes = highScoreBytes(expected, {0xAA, 0xBB, 0xCC});
     expectedBytes.insert(expectedBytes.end(), {1, 2, 3, 4, 5});
@@ -110,7 +115,8 @@ TEST_P(UpdateHighScoresAt, MovesTheEntriesFromThePlaceDownAndPutsTheRunThere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(UpdateHighScores, UpdateHighScoresAt, ::testing::ValuesIn(updatePlaces), CaseName());
+INSTANTIATE_TEST_SUITE_P(UpdateHighScores, UpdateHighScoresAt, ::testing::ValuesIn(updatePlaces),
+                         CaseName());
 
 TEST_F(UpdateHighScores, PlaceZeroWritesNothingAndAShortFileStaysShort) {
     Bytes file = highScoreBytes(withScores({90, 80, 70, 60, 50, 40, 30, 20, 15, 10, 5, 1}));

@@ -31,8 +31,8 @@ std::vector<std::string> statusScreen(float game, float score, Lines lines, int 
     rows.push_back("new lines");
     for (int i = 0; i < lineCount; ++i) {
         const LineChange& change = cardTable[card].line[i];
-        rows.push_back("line " + std::to_string(i + 1) + ":" + (change.sign == plusSign ? "+" : "-") +
-                       number(change.amount));
+        rows.push_back("line " + std::to_string(i + 1) + ":" +
+                       (change.sign == plusSign ? "+" : "-") + number(change.amount));
     }
     rows.push_back("death skips left:" + number(deathSkips));
     rows.push_back("nominal skips left:" + number(nominalSkips));
@@ -41,14 +41,17 @@ std::vector<std::string> statusScreen(float game, float score, Lines lines, int 
     return rows;
 }
 
-std::vector<std::string> firstScreen(int card) { return statusScreen(1, 0, startLines, card, deathSkipsPerGame, nominalSkipsPerGame); }
+std::vector<std::string> firstScreen(int card) {
+    return statusScreen(1, 0, startLines, card, deathSkipsPerGame, nominalSkipsPerGame);
+}
 
 std::vector<std::string> highScoreScreen(float score, float gameNumber) {
-    std::vector<std::string> rows = {"hi scores",
-                                     "1st. - score:" + number(score) + " games:" + number(gameNumber)};
-    const char* const ordinals[] = {"2nd", "3rd", "4th", "5th", "6th", "7th",
+    std::vector<std::string> rows = {
+        "hi scores", "1st. - score:" + number(score) + " games:" + number(gameNumber)};
+    const char* const ordinals[] = {"2nd", "3rd", "4th",  "5th",  "6th", "7th",
                                     "8th", "9th", "10th", "11th", "12th"};
-    for (const char* ordinal : ordinals) rows.push_back(std::string(ordinal) + ". - score: 0 games: 0");
+    for (const char* ordinal : ordinals)
+        rows.push_back(std::string(ordinal) + ". - score: 0 games: 0");
     rows.push_back("press any key to play again");
     rows.resize(screenRows);
     return rows;
@@ -89,7 +92,18 @@ TEST_F(WholeRun, TheFirstScreenAndNoFileBeforeALoss) {
                           "death skips left: 3",
                           "nominal skips left: 9",
                           "accept(y/n)?",
-                          "", "", "", "", "", "", "", "", "", "", "", "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
                       }));
     const ScreenView view = console.screen();
     EXPECT_EQ(view.cursorRow, 12);
@@ -105,7 +119,7 @@ struct OtherAnswerCase {
 };
 
 const std::vector<OtherAnswerCase> otherAnswers = {
-    {"Y", "Y"}, {"N", "N"}, {"a blank before y", " y"}, {"a blank after y", "y "},
+    {"Y", "Y"},     {"N", "N"},   {"a blank before y", " y"}, {"a blank after y", "y "},
     {"yes", "yes"}, {"no", "no"}, {"the empty answer", ""},
 };
 
@@ -139,17 +153,17 @@ TEST_F(WholeRun, AQuotedYAccepts) {
 // Game 1 spends every skip and refuses its 33rd card with no nominal skip
 // left; game 2 accepts its 33rd card, taking line 1 from 30 to 45.
 const std::vector<Turn> gameOne = {
-    {7, "y"}, {31, "y"}, {9, "y"}, {15, "y"}, {19, "y"}, {8, "y"}, {18, "y"}, {28, "n"},
-    {27, "n"}, {26, "n"}, {17, "n"}, {21, "n"}, {6, "y"}, {16, "y"}, {24, "n"}, {4, "y"},
-    {10, "n"}, {0, "y"}, {2, "y"}, {1, "n"}, {25, "n"}, {32, "n"}, {12, "y"}, {20, "y"},
-    {5, "y"}, {14, "y"}, {22, "n"}, {13, "y"}, {23, "y"}, {11, "y"}, {29, "y"}, {30, "n"},
-    {3, "n"}};
+    {7, "y"},  {31, "y"}, {9, "y"},  {15, "y"}, {19, "y"}, {8, "y"},  {18, "y"},
+    {28, "n"}, {27, "n"}, {26, "n"}, {17, "n"}, {21, "n"}, {6, "y"},  {16, "y"},
+    {24, "n"}, {4, "y"},  {10, "n"}, {0, "y"},  {2, "y"},  {1, "n"},  {25, "n"},
+    {32, "n"}, {12, "y"}, {20, "y"}, {5, "y"},  {14, "y"}, {22, "n"}, {13, "y"},
+    {23, "y"}, {11, "y"}, {29, "y"}, {30, "n"}, {3, "n"}};
 const std::vector<Turn> gameTwo = {
-    {16, "n"}, {27, "y"}, {6, "n"}, {5, "y"}, {17, "n"}, {15, "n"}, {19, "n"}, {2, "n"},
-    {10, "n"}, {7, "y"}, {13, "n"}, {31, "n"}, {20, "y"}, {9, "y"}, {11, "y"}, {8, "y"},
-    {3, "y"}, {28, "y"}, {29, "n"}, {1, "y"}, {25, "y"}, {26, "y"}, {32, "y"}, {12, "y"},
-    {0, "y"}, {22, "n"}, {14, "y"}, {21, "y"}, {18, "n"}, {24, "y"}, {4, "y"}, {23, "y"},
-    {30, "y"}};
+    {16, "n"}, {27, "y"}, {6, "n"},  {5, "y"},  {17, "n"}, {15, "n"}, {19, "n"},
+    {2, "n"},  {10, "n"}, {7, "y"},  {13, "n"}, {31, "n"}, {20, "y"}, {9, "y"},
+    {11, "y"}, {8, "y"},  {3, "y"},  {28, "y"}, {29, "n"}, {1, "y"},  {25, "y"},
+    {26, "y"}, {32, "y"}, {12, "y"}, {0, "y"},  {22, "n"}, {14, "y"}, {21, "y"},
+    {18, "n"}, {24, "y"}, {4, "y"},  {23, "y"}, {30, "y"}};
 
 std::vector<Turn> firstTurns(const std::vector<Turn>& turns, std::size_t count) {
     return {turns.begin(), turns.begin() + static_cast<std::ptrdiff_t>(count)};
@@ -162,7 +176,8 @@ TEST_F(WholeRun, TheAnswerToAGamesThirtyThirdCardNeverLoses) {
     play(firstTurns(gameOne, 32), gameOne[32].card);
     EXPECT_EQ(rows(), statusScreen(1, 69, {38, 28, 7}, 3, 0, 0));
     play({gameOne[32]}, gameTwo[0].card);
-    EXPECT_EQ(rows(), statusScreen(2, 70, startLines, gameTwo[0].card, deathSkipsPerGame, nominalSkipsPerGame));
+    EXPECT_EQ(rows(), statusScreen(2, 70, startLines, gameTwo[0].card, deathSkipsPerGame,
+                                   nominalSkipsPerGame));
 
     play(firstTurns(gameTwo, 32), gameTwo[32].card);
     EXPECT_EQ(rows(), statusScreen(2, 139, {30, 29, 36}, 30, 0, 0));
@@ -208,20 +223,24 @@ TEST_F(WholeRun, AFourthDeathSkipLosesWithItsTexts) {
     EXPECT_EQ(lastStatus[10], "death skips left: 0");
     answer("n");
 
-    EXPECT_EQ(rows(), lossScreen(lastStatus, "n",
-                                 {"your out of death skips", "you lose", "press any key to continue"}));
+    EXPECT_EQ(rows(),
+              lossScreen(lastStatus, "n",
+                         {"your out of death skips", "you lose", "press any key to continue"}));
     pressKey(U' ');
     EXPECT_EQ(rows(), highScoreScreen(3, 1));
 }
 
 TEST_F(WholeRun, ATenthNominalSkipLosesWithItsTextsAndItsPointCounts) {
     start(0);
-    play({{0, "n"}, {1, "n"}, {2, "n"}, {3, "n"}, {4, "n"}, {5, "n"}, {6, "n"}, {7, "n"}, {8, "n"}}, 9);
+    play(
+        {{0, "n"}, {1, "n"}, {2, "n"}, {3, "n"}, {4, "n"}, {5, "n"}, {6, "n"}, {7, "n"}, {8, "n"}},
+        9);
     const std::vector<std::string> lastStatus = rows();
     answer("n");
 
-    EXPECT_EQ(rows(), lossScreen(lastStatus, "n",
-                                 {"your out of nomimal skips", "you lose", "press any key to continue"}));
+    EXPECT_EQ(rows(),
+              lossScreen(lastStatus, "n",
+                         {"your out of nomimal skips", "you lose", "press any key to continue"}));
     pressKey(U' ');
     EXPECT_EQ(rows(), highScoreScreen(10, 1));
 }
@@ -238,7 +257,8 @@ TEST_F(WholeRun, KeysTypedAtTheTwoKeyWaitsMakeTheNewRunsFirstAnswer) {
     pressKey(keyCode::enter);
 
     EXPECT_EQ(state.answer, "n");
-    EXPECT_EQ(rows(), statusScreen(1, 1, startLines, 7, deathSkipsPerGame, nominalSkipsPerGame - 1));
+    EXPECT_EQ(rows(),
+              statusScreen(1, 1, startLines, 7, deathSkipsPerGame, nominalSkipsPerGame - 1));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ double scriptedClock() {
 
 long openFiles() {
     long count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
     return count;
 }
 
@@ -120,7 +121,8 @@ TEST(Soak, HeapAndFilesStayFlatOverManyTurns) {
     Sample warm;
     Sample last;
     for (;;) {
-        ASSERT_TRUE(console.waitUntilWaitingForInput(deadline)) << "no wait after " << prompts << " turns";
+        ASSERT_TRUE(console.waitUntilWaitingForInput(deadline))
+            << "no wait after " << prompts << " turns";
         const ScreenView screen = console.screen();
         if (!screen.cursorVisible) {
             const std::string above = screen.rowText(screen.cursorRow - 1);
@@ -144,13 +146,14 @@ TEST(Soak, HeapAndFilesStayFlatOverManyTurns) {
     }
     game.join();
 
-    EXPECT_TRUE(boxes.empty()) << boxes.size() << " error boxes, the first " << boxes.front().number;
+    EXPECT_TRUE(boxes.empty()) << boxes.size() << " error boxes, the first "
+                               << boxes.front().number;
     EXPECT_GT(losses, turns / 100);
     EXPECT_EQ(tables, losses);
     EXPECT_GT(warm.heap, 0) << "the count of live heap bytes is not hooked in";
     EXPECT_LE(last.heap - warm.heap, heapSlack)
-        << "heap in use: " << warm.heap << " bytes after " << warmUpTurns << " turns, " << last.heap
-        << " after " << turns;
+        << "heap in use: " << warm.heap << " bytes after " << warmUpTurns << " turns, "
+        << last.heap << " after " << turns;
     EXPECT_EQ(last.files, warm.files);
 }
 

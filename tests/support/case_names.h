@@ -35,9 +35,7 @@ struct CaseName {
 //   using test::operator<<;
 // so that GoogleTest finds it beside the cases.
 template <class Case>
-    requires requires(const Case& c) { std::string_view{c.name}; }
-std::ostream& operator<<(std::ostream& out, const Case& c) {
-    return out << c.name;
-}
+requires requires(const Case& c) { std::string_view{c.name}; }
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.name; }
 
 }  // namespace dravik::test

@@ -17,7 +17,8 @@ namespace dravik::test {
 // Gives the text that `body` returned in the child; nullopt when it returned
 // nullopt, its way of saying that it could not set itself up (the test is
 // then skipped). A child that does not end by returning fails the test.
-inline std::optional<std::string> fromChild(const std::function<std::optional<std::string>()>& body) {
+inline std::optional<std::string> fromChild(
+    const std::function<std::optional<std::string>()>& body) {
     constexpr int notSetUp = 3;
     int channel[2];
     if (pipe(channel) != 0) throw std::runtime_error("pipe failed");

@@ -15,7 +15,8 @@ Bytes readBytes(const std::filesystem::path& path) {
 
 void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
@@ -23,7 +24,8 @@ void putFloat(Bytes& bytes, int position, float value) {
     const std::uint32_t bits = bitsOf(value);
     const auto offset = static_cast<std::size_t>(position - 1);
     if (bytes.size() < offset + 4) bytes.resize(offset + 4);
-    for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }

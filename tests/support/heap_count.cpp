@@ -18,13 +18,15 @@ void* allocate(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block == nullptr) throw std::bad_alloc();
     allocations.fetch_add(1, std::memory_order_relaxed);
-    liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    liveBytes.fetch_add(static_cast<long long>(malloc_usable_size(block)),
+                        std::memory_order_relaxed);
     return block;
 }
 
 void release(void* block) noexcept {
     if (block == nullptr) return;
-    liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)), std::memory_order_relaxed);
+    liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(block)),
+                        std::memory_order_relaxed);
     std::free(block);
 }
 

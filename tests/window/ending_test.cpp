@@ -50,8 +50,10 @@ TEST_P(EndingAt, ExitsWithCodeZeroAndTheFileAsTheGameLeftIt) {
         player.typeUnfinished("y");  // a run not yet lost, with points
     }
 
-    if (GetParam().ctrlBreak) app.tap({XK_Pause, {XK_Control_L}});
-    else app.closeWindow();
+    if (GetParam().ctrlBreak)
+        app.tap({XK_Pause, {XK_Control_L}});
+    else
+        app.closeWindow();
     EXPECT_EQ(app.waitForExit(test::deadline), 0);
 
     const auto path = app.folder() / "hiscore.dat";
@@ -66,7 +68,8 @@ TEST_P(EndingAt, ExitsWithCodeZeroAndTheFileAsTheGameLeftIt) {
 INSTANTIATE_TEST_SUITE_P(
     Waits, EndingAt,
     testing::Values(EndingCase{"ClosedWhileAnAnswerIsRead", Wait::answer, false},
-                    EndingCase{"ClosedAtPressAnyKeyToContinue", Wait::pressAnyKeyToContinue, false},
+                    EndingCase{"ClosedAtPressAnyKeyToContinue", Wait::pressAnyKeyToContinue,
+                               false},
                     EndingCase{"ClosedOnTheHighScoreScreen", Wait::highScores, false},
                     // Ctrl counts as the key that ends the wait, so the next run has begun.
                     EndingCase{"CtrlBreakOnTheHighScoreScreen", Wait::highScores, true}),

@@ -26,7 +26,8 @@ protected:
     static HighScoreModel withScores(const std::array<int, 12>& scores) {
         constexpr std::array<int, 12> games = {4, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1};
         HighScoreModel t;
-        for (int i = 0; i < 12; ++i) t.entries[i] = {static_cast<float>(scores[i]), static_cast<float>(games[i])};
+        for (int i = 0; i < 12; ++i)
+            t.entries[i] = {static_cast<float>(scores[i]), static_cast<float>(games[i])};
         return t;
     }
 
@@ -44,8 +45,9 @@ protected:
     void launchWithAReadOnlyFile() {
         const Launch how{.unprivileged = true, .prepare = [this](const fs::path& folder) {
                              test::writeBytes(folder / "hiscore.dat", storedBytes);
-                             fs::permissions(folder / "hiscore.dat",
-                                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                             fs::permissions(folder / "hiscore.dat", fs::perms::owner_read |
+                                                                         fs::perms::group_read |
+                                                                         fs::perms::others_read);
                          }};
         ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY, how));
     }
@@ -54,7 +56,8 @@ protected:
     void answerBoxes(int count, const std::string& title) {
         for (int i = 1; i <= count; ++i) {
             const auto seen = app.answerErrorBox(true, test::deadline);
-            ASSERT_TRUE(seen) << "box " << i << " of " << count << " titled \"" << title << "\" did not come";
+            ASSERT_TRUE(seen) << "box " << i << " of " << count << " titled \"" << title
+                              << "\" did not come";
             ASSERT_EQ(*seen, title) << "box " << i << " of " << count;
         }
     }
@@ -64,7 +67,8 @@ protected:
     ModelPlayer player{app, 11, 0.0};
 };
 
-TEST_F(HighScoreFileErrors, AFileThatCannotBeWrittenShowsABoxForEachWriteAndItsTableWithoutTheRun) {
+TEST_F(HighScoreFileErrors,
+       AFileThatCannotBeWrittenShowsABoxForEachWriteAndItsTableWithoutTheRun) {
     ASSERT_NO_FATAL_FAILURE(launchWithAReadOnlyFile());
     player.expectRunStart();
     const Loss loss = player.playUntilLoss(refuseAll);
@@ -111,8 +115,10 @@ TEST_F(HighScoreFileErrors, WritesPastAFileSizeLimitShowABoxEachAndTheFileKeepsT
         const ModelEntry& entry = placed.entries[slot - 1];
         for (const auto& [offset, value] : {std::pair{3 + 8 * (slot - 1), entry.score},
                                             std::pair{7 + 8 * (slot - 1), entry.gameNumber}}) {
-            if (offset + 4 <= limit) test::putFloat(expected, offset + 1, value);
-            else ++failing;
+            if (offset + 4 <= limit)
+                test::putFloat(expected, offset + 1, value);
+            else
+                ++failing;
         }
     }
 
@@ -130,8 +136,9 @@ TEST_F(HighScoreFileErrors, WritesPastAFileSizeLimitShowABoxEachAndTheFileKeepsT
 // Opening fails, and with it every read of both readings and every write of
 // the run's place 1 in a table that was never read.
 TEST_F(HighScoreFileErrors, AFolderInTheFilesPlaceShowsABoxForTheOpeningAndEachReadAndWrite) {
-    ASSERT_NO_FATAL_FAILURE(
-        launch(DRAVIK2_BINARY, {.prepare = [](const fs::path& folder) { fs::create_directory(folder / "hiscore.dat"); }}));
+    ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY, {.prepare = [](const fs::path& folder) {
+                                       fs::create_directory(folder / "hiscore.dat");
+                                   }}));
     player.expectRunStart();
     player.playUntilLoss(refuseAll);
 

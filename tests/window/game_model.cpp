@@ -7,28 +7,37 @@
 namespace dravik::windowtest {
 
 const std::array<ModelCard, modelDeckSize> modelCards = {{
-    {{{'-', 6}, {'+', 4}, {'-', 7}}},   {{{'+', 5}, {'+', 3}, {'-', 5}}},   {{{'-', 5}, {'-', 3}, {'+', 5}}},
-    {{{'+', 2}, {'-', 3}, {'+', 3}}},   {{{'-', 4}, {'+', 5}, {'+', 8}}},   {{{'-', 2}, {'+', 1}, {'-', 2}}},
-    {{{'+', 7}, {'+', 1}, {'+', 3}}},   {{{'-', 9}, {'+', 2}, {'+', 1}}},   {{{'-', 3}, {'+', 4}, {'+', 5}}},
-    {{{'-', 2}, {'-', 6}, {'-', 5}}},   {{{'+', 3}, {'+', 1}, {'-', 3}}},   {{{'+', 5}, {'+', 2}, {'+', 5}}},
-    {{{'+', 7}, {'-', 3}, {'+', 1}}},   {{{'+', 7}, {'+', 1}, {'+', 3}}},   {{{'+', 2}, {'+', 1}, {'+', 0}}},
-    {{{'+', 5}, {'+', 0}, {'-', 5}}},   {{{'+', 3}, {'-', 9}, {'-', 9}}},   {{{'+', 6}, {'-', 4}, {'+', 4}}},
-    {{{'+', 6}, {'-', 4}, {'-', 4}}},   {{{'-', 3}, {'-', 8}, {'-', 6}}},   {{{'+', 7}, {'+', 0}, {'+', 0}}},
-    {{{'+', 0}, {'+', 0}, {'+', 7}}},   {{{'+', 9}, {'+', 1}, {'+', 1}}},   {{{'+', 1}, {'+', 1}, {'+', 9}}},
-    {{{'-', 3}, {'-', 0}, {'-', 3}}},   {{{'+', 1}, {'+', 1}, {'+', 4}}},   {{{'+', 1}, {'+', 1}, {'-', 4}}},
-    {{{'+', 10}, {'-', 0}, {'-', 1}}},  {{{'-', 2}, {'-', 4}, {'-', 15}}},  {{{'+', 2}, {'+', 4}, {'-', 15}}},
-    {{{'+', 15}, {'-', 0}, {'-', 0}}},  {{{'-', 0}, {'+', 15}, {'-', 0}}},  {{{'-', 0}, {'-', 0}, {'+', 15}}},
+    {{{'-', 6}, {'+', 4}, {'-', 7}}},  {{{'+', 5}, {'+', 3}, {'-', 5}}},
+    {{{'-', 5}, {'-', 3}, {'+', 5}}},  {{{'+', 2}, {'-', 3}, {'+', 3}}},
+    {{{'-', 4}, {'+', 5}, {'+', 8}}},  {{{'-', 2}, {'+', 1}, {'-', 2}}},
+    {{{'+', 7}, {'+', 1}, {'+', 3}}},  {{{'-', 9}, {'+', 2}, {'+', 1}}},
+    {{{'-', 3}, {'+', 4}, {'+', 5}}},  {{{'-', 2}, {'-', 6}, {'-', 5}}},
+    {{{'+', 3}, {'+', 1}, {'-', 3}}},  {{{'+', 5}, {'+', 2}, {'+', 5}}},
+    {{{'+', 7}, {'-', 3}, {'+', 1}}},  {{{'+', 7}, {'+', 1}, {'+', 3}}},
+    {{{'+', 2}, {'+', 1}, {'+', 0}}},  {{{'+', 5}, {'+', 0}, {'-', 5}}},
+    {{{'+', 3}, {'-', 9}, {'-', 9}}},  {{{'+', 6}, {'-', 4}, {'+', 4}}},
+    {{{'+', 6}, {'-', 4}, {'-', 4}}},  {{{'-', 3}, {'-', 8}, {'-', 6}}},
+    {{{'+', 7}, {'+', 0}, {'+', 0}}},  {{{'+', 0}, {'+', 0}, {'+', 7}}},
+    {{{'+', 9}, {'+', 1}, {'+', 1}}},  {{{'+', 1}, {'+', 1}, {'+', 9}}},
+    {{{'-', 3}, {'-', 0}, {'-', 3}}},  {{{'+', 1}, {'+', 1}, {'+', 4}}},
+    {{{'+', 1}, {'+', 1}, {'-', 4}}},  {{{'+', 10}, {'-', 0}, {'-', 1}}},
+    {{{'-', 2}, {'-', 4}, {'-', 15}}}, {{{'+', 2}, {'+', 4}, {'-', 15}}},
+    {{{'+', 15}, {'-', 0}, {'-', 0}}}, {{{'-', 0}, {'+', 15}, {'-', 0}}},
+    {{{'-', 0}, {'-', 0}, {'+', 15}}},
 }};
 
 namespace {
 
-int signedAmount(const ModelChange& change) { return change.sign == '+' ? change.amount : -change.amount; }
+int signedAmount(const ModelChange& change) {
+    return change.sign == '+' ? change.amount : -change.amount;
+}
 
 std::string lineLabel(int line) { return "line " + std::to_string(line + 1) + ":"; }
 
 std::vector<std::string> cardRows(const ModelCard& card) {
     std::vector<std::string> rows;
-    for (int i = 0; i < 3; ++i) rows.push_back(lineLabel(i) + card[i].sign + shownNumber(card[i].amount));
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(lineLabel(i) + card[i].sign + shownNumber(card[i].amount));
     return rows;
 }
 
@@ -46,7 +55,9 @@ bool outOfRange(const Lines& lines) {
     return false;
 }
 
-bool breaksALine(const Lines& lines, const ModelCard& card) { return outOfRange(linesAfter(lines, card)); }
+bool breaksALine(const Lines& lines, const ModelCard& card) {
+    return outOfRange(linesAfter(lines, card));
+}
 
 std::string shownNumber(int value) {
     std::string text(1, value < 0 ? '-' : ' ');
@@ -72,8 +83,9 @@ std::vector<ModelCard> RunModel::unshown() const {
 }
 
 std::vector<std::string> RunModel::statusRows(const ModelCard& card) const {
-    std::vector<std::string> rows = {"dravik 2 game:" + shownNumber(gameNumber_) + " __score:" + shownNumber(score_),
-                                     "current lines"};
+    std::vector<std::string> rows = {
+        "dravik 2 game:" + shownNumber(gameNumber_) + " __score:" + shownNumber(score_),
+        "current lines"};
     for (int i = 0; i < 3; ++i)
         rows.push_back(lineLabel(i) + shownNumber(lines_[i]) + " /" + shownNumber(40 - lines_[i]));
     rows.push_back("______________________");
@@ -169,11 +181,12 @@ int HighScoreModel::enter(int score, int gameNumber) {
 }
 
 std::vector<std::string> HighScoreModel::rows() const {
-    static const char* const ordinals[12] = {"1st", "2nd", "3rd", "4th", "5th", "6th",
+    static const char* const ordinals[12] = {"1st", "2nd", "3rd", "4th",  "5th",  "6th",
                                              "7th", "8th", "9th", "10th", "11th", "12th"};
     std::vector<std::string> rows = {"hi scores"};
     for (int i = 0; i < 12; ++i)
-        rows.push_back(std::string(ordinals[i]) + ". - score:" + shownNumber(static_cast<int>(entries[i].score)) +
+        rows.push_back(std::string(ordinals[i]) +
+                       ". - score:" + shownNumber(static_cast<int>(entries[i].score)) +
                        " games:" + shownNumber(static_cast<int>(entries[i].gameNumber)));
     rows.push_back("press any key to play again");
     return rows;

@@ -39,24 +39,27 @@ void ModelPlayer::fail(const std::string& what) const {
     throw std::runtime_error(what + "\nthe window shows:\n" + screen_.dump());
 }
 
-void ModelPlayer::waitFor(const std::function<bool(const Screen&)>& wanted, const std::string& what) {
+void ModelPlayer::waitFor(const std::function<bool(const Screen&)>& wanted,
+                          const std::string& what) {
     if (!app_.waitForScreen(wanted, deadline, screen_)) fail("no " + what + " in time");
 }
 
-void ModelPlayer::expectRows(int from, const std::vector<std::string>& rows, const std::string& what) const {
+void ModelPlayer::expectRows(int from, const std::vector<std::string>& rows,
+                             const std::string& what) const {
     std::string differences;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int r = from + static_cast<int>(i);
         if (screen_.text(r) != rows[i])
-            differences += "row " + std::to_string(r) + ": expected \"" + rows[i] + "\", shown \"" +
-                           screen_.text(r) + "\"\n";
+            differences += "row " + std::to_string(r) + ": expected \"" + rows[i] +
+                           "\", shown \"" + screen_.text(r) + "\"\n";
     }
     if (!differences.empty()) fail(what + " differs from the rules:\n" + differences);
 }
 
 void ModelPlayer::expectBlankFrom(int row, const std::string& what) const {
     for (int r = row; r < screenRows; ++r)
-        if (!screen_.text(r).empty()) fail(what + ": row " + std::to_string(r) + " should be blank");
+        if (!screen_.text(r).empty())
+            fail(what + ": row " + std::to_string(r) + " should be blank");
 }
 
 // The screen read last is a status screen waiting for an answer; its card must
@@ -79,13 +82,15 @@ void ModelPlayer::expectRunStart(const std::string& pending) {
 }
 
 void ModelPlayer::expectRunStartAfterAnUnseenAccept() {
-    waitFor([](const Screen& s) { return answerShown(s, ""); }, "status screen after the typed-ahead accept");
+    waitFor([](const Screen& s) { return answerShown(s, ""); },
+            "status screen after the typed-ahead accept");
     Lines shown{};
     for (int i = 0; i < 3; ++i) {
         const std::string row = screen_.text(2 + i);  // "line i: v / room"
         shown[i] = std::atoi(row.c_str() + 7);
     }
-    if (!run_.acceptUnseenFirstCard(shown)) fail("no undrawn card moves the lines from 20 to those shown");
+    if (!run_.acceptUnseenFirstCard(shown))
+        fail("no undrawn card moves the lines from 20 to those shown");
     expectStatus();
 }
 
@@ -97,7 +102,8 @@ void ModelPlayer::typeUnfinished(const std::string& text) {
 std::optional<Loss> ModelPlayer::playTurn(const Policy& policy) {
     std::string typed, stored;
     if (std::bernoulli_distribution(otherAnswers_)(random_)) {
-        typed = neitherYNorN[std::uniform_int_distribution<std::size_t>(0, neitherYNorN.size() - 1)(random_)];
+        typed = neitherYNorN[std::uniform_int_distribution<std::size_t>(
+            0, neitherYNorN.size() - 1)(random_)];
         stored = typed;
     } else {
         stored = std::string(1, policy(run_, run_.currentCard()));
@@ -110,14 +116,17 @@ std::optional<Loss> ModelPlayer::playTurn(const Policy& policy) {
     return enter(typed, stored);
 }
 
-std::optional<Loss> ModelPlayer::finishAnswer(const std::string& typed) { return enter(typed, typed); }
+std::optional<Loss> ModelPlayer::finishAnswer(const std::string& typed) {
+    return enter(typed, typed);
+}
 
 std::optional<Loss> ModelPlayer::enter(const std::string& typed, const std::string& stored) {
     app_.type("\r");
     const std::vector<std::string> before = statusRows_;
     const std::optional<Loss> loss = run_.answer(stored);
     if (stored != "y" && stored != "n") {
-        waitFor([](const Screen& s) { return answerShown(s, ""); }, "the same card again after \"" + typed + "\"");
+        waitFor([](const Screen& s) { return answerShown(s, ""); },
+                "the same card again after \"" + typed + "\"");
         expectRows(0, before, "the screen after \"" + typed + "\"");
         expectBlankFrom(promptRow + 1, "the screen after \"" + typed + "\"");
         return std::nullopt;
@@ -144,7 +153,8 @@ Loss ModelPlayer::playUntilLoss(const Policy& policy) {
 }
 
 Tap ModelPlayer::neutralKey() {
-    static constexpr std::array<XKeySym, 5> keys = {XK_Shift_L, XK_Control_R, XK_Alt_L, XK_Left, XK_F5};
+    static constexpr std::array<XKeySym, 5> keys = {XK_Shift_L, XK_Control_R, XK_Alt_L, XK_Left,
+                                                    XK_F5};
     return {keys[std::uniform_int_distribution<std::size_t>(0, keys.size() - 1)(random_)]};
 }
 

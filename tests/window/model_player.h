@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/window/game_model.h"
 #include "tests/support/window/window_harness.h"
+#include "tests/window/game_model.h"
 
 namespace dravik::windowtest {
 

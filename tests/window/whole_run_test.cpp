@@ -102,7 +102,8 @@ TEST_F(WholeRuns, EveryScreenAndTheFileFollowTheRulesThroughLossesOfEveryKind) {
     ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY));
     ModelPlayer player(app, 20240601);
     player.expectRunStart();
-    EXPECT_FALSE(std::filesystem::exists(app.folder() / "hiscore.dat")) << "the file is touched before a loss";
+    EXPECT_FALSE(std::filesystem::exists(app.folder() / "hiscore.dat"))
+        << "the file is touched before a loss";
 
     std::set<LossCause> causes;
     // Steers for a loss not seen yet, then for a game played through all its
@@ -119,14 +120,18 @@ TEST_F(WholeRuns, EveryScreenAndTheFileFollowTheRulesThroughLossesOfEveryKind) {
     // A run that misses the end it steers for still ends in a loss that the
     // model checks; the next run tries again.
     constexpr int mostRuns = 12;
-    for (int runs = 0; runs < mostRuns && (causes.size() < 4 || player.savedByNewGame() == 0); ++runs) {
+    for (int runs = 0; runs < mostRuns && (causes.size() < 4 || player.savedByNewGame() == 0);
+         ++runs) {
         const Loss loss = player.playUntilLoss(nextPolicy());
         causes.insert(loss.cause);
         finishRun(player, loss);
     }
-    for (LossCause cause : {LossCause::lineUnder, LossCause::lineOver, LossCause::deathSkips, LossCause::nominalSkips})
-        EXPECT_TRUE(causes.contains(cause)) << "no run lost by " << causeName(cause) << " in " << mostRuns << " runs";
-    EXPECT_GT(player.savedByNewGame(), 0) << "no game played through all 33 cards in " << mostRuns << " runs";
+    for (LossCause cause : {LossCause::lineUnder, LossCause::lineOver, LossCause::deathSkips,
+                            LossCause::nominalSkips})
+        EXPECT_TRUE(causes.contains(cause))
+            << "no run lost by " << causeName(cause) << " in " << mostRuns << " runs";
+    EXPECT_GT(player.savedByNewGame(), 0)
+        << "no game played through all 33 cards in " << mostRuns << " runs";
 }
 
 // Keys that type characters stay queued through both key waits: the one that

@@ -15,7 +15,9 @@ namespace dravik::windowtest {
 class WindowProgramTest : public testing::Test {
 protected:
     // Starts `binary` and waits for its window.
-    void launch(const char* binary, const Launch& how = {}) { launchOn(defaultDisplay(), binary, how); }
+    void launch(const char* binary, const Launch& how = {}) {
+        launchOn(defaultDisplay(), binary, how);
+    }
 
     // The same on an Xvfb of the test's own, started with `xvfbArguments`.
     void launchOnOwnDisplay(const char* binary, std::vector<std::string> xvfbArguments) {
