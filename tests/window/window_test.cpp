@@ -47,7 +47,8 @@ std::optional<std::tuple<int, int, std::string>> waitingPrompt(const Screen& s) 
         if (at == std::string::npos) continue;
         const std::string before = line.substr(0, at);
         const int column = characters(before);
-        if (s.text(r) == trimmed(before + prompt) && s.cursor == std::pair{r, column + promptLength})
+        if (s.text(r) == trimmed(before + prompt) &&
+            s.cursor == std::pair{r, column + promptLength})
             return std::tuple{r, column, before};
     }
     return std::nullopt;
@@ -75,8 +76,10 @@ protected:
     }
 
     void expectAnswer(const std::string& answer) {
-        EXPECT_TRUE(app.waitForScreen([&](const Screen& s) { return showsAnswer(s, answer); }, deadline, screen))
-            << "expected \"" << answer << "\" after the prompt on row " << row << ":\n" << screen.dump();
+        EXPECT_TRUE(app.waitForScreen([&](const Screen& s) { return showsAnswer(s, answer); },
+                                      deadline, screen))
+            << "expected \"" << answer << "\" after the prompt on row " << row << ":\n"
+            << screen.dump();
     }
 
     Screen screen;
@@ -87,7 +90,8 @@ protected:
 TEST_F(WindowTest, ShowsThePromptInTheEmbeddedFontWithTheCursorAfterIt) {
     ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY));
     ASSERT_NO_FATAL_FAILURE(waitForPrompt());
-    EXPECT_EQ(screen.dump().find("\uFFFD"), std::string::npos) << "cells that read as no glyph:\n" << screen.dump();
+    EXPECT_EQ(screen.dump().find("\uFFFD"), std::string::npos) << "cells that read as no glyph:\n"
+                                                               << screen.dump();
 }
 
 struct TypingCase {
@@ -108,22 +112,29 @@ TEST_P(Typing, EchoesTheAnswerAsItIsEdited) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, Typing,
     testing::Values(
-        TypingCase{"BackspaceAndTab", [](WindowProgram& a) { return a.tapsFor("ab\bc\td"); }, "ac      d"},
-        TypingCase{"ShiftedCharacters", [](WindowProgram& a) { return a.tapsFor("Y(n)?"); }, "Y(n)?"},
+        TypingCase{"BackspaceAndTab", [](WindowProgram& a) { return a.tapsFor("ab\bc\td"); },
+                   "ac      d"},
+        TypingCase{"ShiftedCharacters", [](WindowProgram& a) { return a.tapsFor("Y(n)?"); },
+                   "Y(n)?"},
         TypingCase{"ControlCharactersShowTheirSymbols",
                    [](WindowProgram&) {
-                       return std::vector<Tap>{{XK_Escape}, {XK_a, {XK_Control_L}}, {XK_z, {XK_Control_R}}};
+                       return std::vector<Tap>{
+                           {XK_Escape}, {XK_a, {XK_Control_L}}, {XK_z, {XK_Control_R}}};
                    },
                    "\u2190\u263A\u2192"},
         TypingCase{"ArrowAndFunctionKeysTypeNothing",
                    [](WindowProgram& a) {
-                       return a.tapsFor("x") + std::vector<Tap>{{XK_Left}, {XK_F1}, {XK_Home}, {XK_Delete}} +
+                       return a.tapsFor("x") +
+                              std::vector<Tap>{{XK_Left}, {XK_F1}, {XK_Home}, {XK_Delete}} +
                               a.tapsFor("y");
                    },
                    "xy"},
         TypingCase{"ModifierKeysTypeNothing",
                    [](WindowProgram& a) {
-                       return std::vector<Tap>{{XK_Shift_L}, {XK_Control_L}, {XK_Alt_L}, {XK_Caps_Lock},
+                       return std::vector<Tap>{{XK_Shift_L},
+                                               {XK_Control_L},
+                                               {XK_Alt_L},
+                                               {XK_Caps_Lock},
                                                {XK_Caps_Lock}} +
                               a.tapsFor("q");
                    },
@@ -136,7 +147,8 @@ TEST_F(WindowTest, EnterEndsTheAnswerAndTheNextPromptFollows) {
     app.type("ac");
     expectAnswer("ac");
     app.type("\r");
-    const bool next = app.waitForScreen([](const Screen& s) { return waitingPrompt(s).has_value(); }, deadline, screen);
+    const bool next = app.waitForScreen(
+        [](const Screen& s) { return waitingPrompt(s).has_value(); }, deadline, screen);
     EXPECT_TRUE(next) << "no new empty prompt after Enter:\n" << screen.dump();
 }
 
@@ -159,7 +171,10 @@ TEST_P(Ending, EndsAtOnceWithExitCodeZeroWhileAnAnswerIsRead) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, Ending,
     testing::Values(EndingCase{"ClosingTheWindow", [](WindowProgram& a) { a.closeWindow(); }},
-                    EndingCase{"CtrlBreak", [](WindowProgram& a) { a.tap({XK_Pause, {XK_Control_L}}); }},
+                    EndingCase{"CtrlBreak",
+                               [](WindowProgram& a) {
+                                   a.tap({XK_Pause, {XK_Control_L}});
+                               }},
                     EndingCase{"SIGTERM", [](WindowProgram& a) { a.sendSignal(SIGTERM); }},
                     EndingCase{"SIGINT", [](WindowProgram& a) { a.sendSignal(SIGINT); }},
                     EndingCase{"SIGHUP", [](WindowProgram& a) { a.sendSignal(SIGHUP); }},
@@ -216,12 +231,21 @@ TEST_F(ErrorBoxTest, IsADialogOfTheMainWindowDrawnInTheProgramsFont) {
     const XWindow box = waitForBox();
     ASSERT_NE(box, 0u);
     EXPECT_EQ(app.transientFor(box), app.mainWindow());
-    const auto cells = app.readCells(box);
-    ASSERT_TRUE(cells);
+    const std::vector<std::string> wanted = {"Line: 20", "Bad file name or number", "Continue?",
+                                             "[ Yes ]   [ No ]"};
     std::vector<std::string> lines;
-    for (const auto& row : *cells)
-        if (const std::string text = rowText(row); !text.empty()) lines.push_back(text.substr(text.find_first_not_of(' ')));
-    EXPECT_EQ(lines, (std::vector<std::string>{"Line: 20", "Bad file name or number", "Continue?", "[ Yes ]   [ No ]"}));
+    CellRows cells;
+    const bool drawn = app.waitForCells(
+        box,
+        [&](const CellRows& rows) {
+            lines.clear();
+            for (const auto& row : rows)
+                if (const std::string text = rowText(row); !text.empty())
+                    lines.push_back(text.substr(text.find_first_not_of(' ')));
+            return lines == wanted;
+        },
+        deadline, cells);
+    EXPECT_TRUE(drawn) << "the box reads:\n" << testing::PrintToString(lines);
 
     app.tapOn(box, {XK_y});
     app.focusWindow();
@@ -235,16 +259,24 @@ TEST_F(ErrorBoxTest, IsADialogOfTheMainWindowDrawnInTheProgramsFont) {
 
 // Clicks the box's button labelled `label`.
 void clickButton(WindowProgram& app, XWindow box, std::string_view label) {
-    const auto cells = app.readCells(box);
-    ASSERT_TRUE(cells);
-    for (std::size_t row = 0; row < cells->size(); ++row) {
-        const auto at = (*cells)[row].find(utf8::decode(label));
-        if (at == std::u32string::npos) continue;
-        app.clickAt(box, static_cast<int>(at) * glyphWidth + glyphWidth / 2,
-                    static_cast<int>(row) * glyphHeight + glyphHeight / 2);
-        return;
-    }
-    FAIL() << "no button \"" << label << "\" in the box";
+    const std::u32string button = utf8::decode(label);
+    int row = -1, column = -1;
+    CellRows cells;
+    const bool shown = app.waitForCells(
+        box,
+        [&](const CellRows& rows) {
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                const auto at = rows[r].find(button);
+                if (at == std::u32string::npos) continue;
+                row = static_cast<int>(r);
+                column = static_cast<int>(at);
+                return true;
+            }
+            return false;
+        },
+        deadline, cells);
+    ASSERT_TRUE(shown) << "no button \"" << label << "\" in the box";
+    app.clickAt(box, column * glyphWidth + glyphWidth / 2, row * glyphHeight + glyphHeight / 2);
 }
 
 struct BoxAnswerCase {
@@ -270,14 +302,17 @@ TEST_P(AnsweringTheBox, YesGoesOnAndNoEndsTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, AnsweringTheBox,
-    testing::Values(BoxAnswerCase{"Y", [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_y}); }, true},
-                    BoxAnswerCase{"KeypadEnter", [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_KP_Enter}); }, true},
-                    BoxAnswerCase{"N", [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_n}); }, false},
-                    BoxAnswerCase{"ClickOnYes", [](WindowProgram& a, XWindow b) { clickButton(a, b, "[ Yes ]"); },
-                                  true},
-                    BoxAnswerCase{"ClickOnNo", [](WindowProgram& a, XWindow b) { clickButton(a, b, "[ No ]"); },
-                                  false},
-                    BoxAnswerCase{"ClosingTheBox", [](WindowProgram& a, XWindow b) { a.closeWindow(b); }, false}),
+    testing::Values(
+        BoxAnswerCase{"Y", [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_y}); }, true},
+        BoxAnswerCase{"KeypadEnter",
+                      [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_KP_Enter}); }, true},
+        BoxAnswerCase{"N", [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_n}); }, false},
+        BoxAnswerCase{"ClickOnYes",
+                      [](WindowProgram& a, XWindow b) { clickButton(a, b, "[ Yes ]"); }, true},
+        BoxAnswerCase{"ClickOnNo",
+                      [](WindowProgram& a, XWindow b) { clickButton(a, b, "[ No ]"); }, false},
+        BoxAnswerCase{"ClosingTheBox", [](WindowProgram& a, XWindow b) { a.closeWindow(b); },
+                      false}),
     test::CaseName());
 
 struct BoxEndingCase {
@@ -285,7 +320,8 @@ struct BoxEndingCase {
     void (*end)(WindowProgram&, XWindow box);
 };
 
-class EndingWhileTheBoxIsShown : public ErrorBoxTest, public testing::WithParamInterface<BoxEndingCase> {};
+class EndingWhileTheBoxIsShown : public ErrorBoxTest,
+                                 public testing::WithParamInterface<BoxEndingCase> {};
 
 // The box runs in the program's own loop: the program still ends at once,
 // and leaves no process of it behind.
@@ -301,17 +337,20 @@ TEST_P(EndingWhileTheBoxIsShown, EndsAtOnceWithExitCodeZeroAndLeavesNoProcess) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndingWhileTheBoxIsShown,
-    testing::Values(BoxEndingCase{"ClosingTheMainWindow", [](WindowProgram& a, XWindow) { a.closeWindow(); }},
-                    BoxEndingCase{"CtrlBreakInTheMainWindow",
-                                  [](WindowProgram& a, XWindow) {
-                                      a.focusWindow();
-                                      a.tap({XK_Pause, {XK_Control_L}});
-                                  }},
-                    BoxEndingCase{"CtrlBreakInTheBox",
-                                  [](WindowProgram& a, XWindow b) { a.tapOn(b, {XK_Pause, {XK_Control_L}}); }},
-                    BoxEndingCase{"SIGTERM", [](WindowProgram& a, XWindow) { a.sendSignal(SIGTERM); }},
-                    BoxEndingCase{"SIGINT", [](WindowProgram& a, XWindow) { a.sendSignal(SIGINT); }},
-                    BoxEndingCase{"SIGHUP", [](WindowProgram& a, XWindow) { a.sendSignal(SIGHUP); }}),
+    testing::Values(
+        BoxEndingCase{"ClosingTheMainWindow", [](WindowProgram& a, XWindow) { a.closeWindow(); }},
+        BoxEndingCase{"CtrlBreakInTheMainWindow",
+                      [](WindowProgram& a, XWindow) {
+                          a.focusWindow();
+                          a.tap({XK_Pause, {XK_Control_L}});
+                      }},
+        BoxEndingCase{"CtrlBreakInTheBox",
+                      [](WindowProgram& a, XWindow b) {
+                          a.tapOn(b, {XK_Pause, {XK_Control_L}});
+                      }},
+        BoxEndingCase{"SIGTERM", [](WindowProgram& a, XWindow) { a.sendSignal(SIGTERM); }},
+        BoxEndingCase{"SIGINT", [](WindowProgram& a, XWindow) { a.sendSignal(SIGINT); }},
+        BoxEndingCase{"SIGHUP", [](WindowProgram& a, XWindow) { a.sendSignal(SIGHUP); }}),
     test::CaseName());
 
 struct ResizeCase {
@@ -336,7 +375,8 @@ TEST_P(ResizedWindow, KeepsPlayingAndShowsTheWholeScreenAtItsOwnSizeAgain) {
     if (width >= 640 && height >= 400) {
         expectAnswer("abcd");
         // Read where the window is on the display, as an X server gives only what it shows.
-        EXPECT_EQ(app.blackAt(windowWidth + 8, windowHeight + 8), true) << "beyond the screen the window is black";
+        EXPECT_EQ(app.blackAt(windowWidth + 8, windowHeight + 8), true)
+            << "beyond the screen the window is black";
     }
     ASSERT_TRUE(app.resizeWindow(640, 400, deadline));
     expectAnswer("abcd");
@@ -348,7 +388,8 @@ TEST_P(ResizedWindow, KeepsPlayingAndShowsTheWholeScreenAtItsOwnSizeAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizedWindow,
-                         testing::Values(ResizeCase{"Smaller", 320, 200}, ResizeCase{"OnePixelSmaller", 639, 399},
+                         testing::Values(ResizeCase{"Smaller", 320, 200},
+                                         ResizeCase{"OnePixelSmaller", 639, 399},
                                          ResizeCase{"Larger", 800, 600}),
                          test::CaseName());
 
@@ -362,13 +403,16 @@ class WithoutADisplay : public testing::TestWithParam<NoDisplayCase> {};
 // SDL would fall back to a driver that shows nothing, and the game would wait
 // for keys that nobody can type.
 TEST_P(WithoutADisplay, ExitsWithOneAndSaysWhyOnOneLine) {
-    const Ended ended = runToEnd(
-        DRAVIK2_BINARY,
-        {{"DISPLAY", GetParam().display}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
-        deadline);
+    const Ended ended = runToEnd(DRAVIK2_BINARY,
+                                 {{"DISPLAY", GetParam().display},
+                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"SDL_VIDEODRIVER", std::nullopt}},
+                                 deadline);
     EXPECT_EQ(ended.exitCode, 1);
-    EXPECT_TRUE(ended.errorOutput.starts_with("dravik2: cannot open the window: ")) << ended.errorOutput;
-    EXPECT_EQ(std::count(ended.errorOutput.begin(), ended.errorOutput.end(), '\n'), 1) << ended.errorOutput;
+    EXPECT_TRUE(ended.errorOutput.starts_with("dravik2: cannot open the window: "))
+        << ended.errorOutput;
+    EXPECT_EQ(std::count(ended.errorOutput.begin(), ended.errorOutput.end(), '\n'), 1)
+        << ended.errorOutput;
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, WithoutADisplay,
@@ -379,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(Displays, WithoutADisplay,
 // A driver the user names is taken as it is; the loop that waits in SDL still
 // takes the stop signals.
 TEST(ChosenVideoDriver, IsUsedAndASignalStillEndsTheProgram) {
-    const Ended ended = runToEnd(DRAVIK2_BINARY, {{"SDL_VIDEODRIVER", "offscreen"}}, deadline, SIGTERM);
+    const Ended ended =
+        runToEnd(DRAVIK2_BINARY, {{"SDL_VIDEODRIVER", "offscreen"}}, deadline, SIGTERM);
     EXPECT_EQ(ended.exitCode, 0) << ended.errorOutput;
 }
 

@@ -83,16 +83,19 @@ char32_t decodeCell(XImage& image, int row, int column, bool& cursorHere) {
             pixels[y * glyphWidth + x] =
                 rgbOf(image, XGetPixel(&image, column * glyphWidth + x, row * glyphHeight + y));
     const Rgb first = pixels[0];
-    const auto other = std::find_if(pixels.begin(), pixels.end(), [&](const Rgb& p) { return !(p == first); });
+    const auto other =
+        std::find_if(pixels.begin(), pixels.end(), [&](const Rgb& p) { return !(p == first); });
     if (other == pixels.end()) return U' ';
     const Rgb second = *other;
-    if (std::any_of(pixels.begin(), pixels.end(), [&](const Rgb& p) { return !(p == first) && !(p == second); }))
+    if (std::any_of(pixels.begin(), pixels.end(),
+                    [&](const Rgb& p) { return !(p == first) && !(p == second); }))
         return U'\uFFFD';
     const Rgb background = first.brightness() <= second.brightness() ? first : second;
     Glyph glyph{};
     for (int y = 0; y < glyphHeight; ++y)
         for (int x = 0; x < glyphWidth; ++x)
-            if (!(pixels[y * glyphWidth + x] == background)) glyph[y] |= static_cast<std::uint8_t>(0x80 >> x);
+            if (!(pixels[y * glyphWidth + x] == background))
+                glyph[y] |= static_cast<std::uint8_t>(0x80 >> x);
     if (auto c = characterOf(glyph)) return *c;
     for (int y = cursorFirstLine; y < glyphHeight; ++y) glyph[y] ^= 0xFF;
     if (auto c = characterOf(glyph)) {
@@ -108,8 +111,8 @@ std::string propertyText(Display* d, XWindow w, Atom property, Atom type) {
     unsigned long count, after;
     unsigned char* data = nullptr;
     std::string out;
-    if (XGetWindowProperty(d, w, property, 0, 1024, False, type, &actualType, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(d, w, property, 0, 1024, False, type, &actualType, &format, &count,
+                           &after, &data) == Success &&
         data) {
         if (actualType == type && format == 8) out.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -133,8 +136,9 @@ VirtualDisplay::VirtualDisplay(std::vector<std::string> extraArguments) {
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                         "1024x768x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                         "-screen",   "0",          "1024x768x24",
+                                         "-nolisten", "tcp",        "-noreset"};
         args.insert(args.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -188,7 +192,8 @@ std::pair<int, int> Screen::find(std::string_view part) const {
         const auto at = line.find(part);
         if (at == std::string::npos) continue;
         int column = 0;  // characters before `at`, counting UTF-8 lead bytes
-        for (std::size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        for (std::size_t i = 0; i < at; ++i)
+            column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
         return {r, column};
     }
     return {-1, -1};
@@ -197,8 +202,11 @@ std::pair<int, int> Screen::find(std::string_view part) const {
 std::string Screen::dump() const {
     std::string out;
     for (int r = 0; r < screenRows; ++r) out += std::to_string(r) + "|" + text(r) + "\n";
-    if (cursor) out += "cursor at " + std::to_string(cursor->first) + "," + std::to_string(cursor->second) + "\n";
-    else out += "no cursor shown\n";
+    if (cursor)
+        out += "cursor at " + std::to_string(cursor->first) + "," +
+               std::to_string(cursor->second) + "\n";
+    else
+        out += "no cursor shown\n";
     return out;
 }
 
@@ -216,7 +224,8 @@ namespace {
 bool blocks(pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1;
+        if (line.starts_with("SigBlk:"))
+            return std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1;
     return false;
 }
 
@@ -234,8 +243,10 @@ Ended runToEnd(const std::filesystem::path& binary,
         close(fds[0]);
         dup2(fds[1], STDERR_FILENO);
         for (const auto& [name, value] : environment) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         }
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -270,7 +281,8 @@ Ended runToEnd(const std::filesystem::path& binary,
 std::string unusedDisplay() {
     for (int number = 50;; ++number) {
         const std::string n = std::to_string(number);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
+            !std::filesystem::exists("/tmp/.X" + n + "-lock"))
             return ":" + n;
     }
 }
@@ -281,12 +293,13 @@ std::optional<pid_t> windowPid(Display* display, XWindow w) {
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
-            Success ||
+    if (XGetWindowProperty(display, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) != Success ||
         !data)
         return std::nullopt;
     std::optional<pid_t> pid;
-    if (count == 1 && format == 32) pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    if (count == 1 && format == 32)
+        pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
     XFree(data);
     return pid;
 }
@@ -311,7 +324,8 @@ bool WindowProgram::connect(const std::string& display) {
     XSetErrorHandler(ignoreXErrors);
     // An X server resets when its last client leaves, as it does between two
     // tests, and refuses connections meanwhile.
-    waitFor(Clock::now() + test::deadline, [&] { return (display_ = XOpenDisplay(display.c_str())) != nullptr; });
+    waitFor(Clock::now() + test::deadline,
+            [&] { return (display_ = XOpenDisplay(display.c_str())) != nullptr; });
     if (!display_) return false;
     int event, error, major, minor;
     return XTestQueryExtension(display_, &event, &error, &major, &minor);
@@ -327,8 +341,8 @@ bool WindowProgram::start(const std::filesystem::path& binary, const Launch& lau
     const bool dropRoot = launch.unprivileged && geteuid() == 0;
     using std::filesystem::perms;
     // The folder stays ours: the other user may enter it and run the copy, not write there.
-    constexpr perms othersMayRun =
-        perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec;
+    constexpr perms othersMayRun = perms::owner_all | perms::group_read | perms::group_exec |
+                                   perms::others_read | perms::others_exec;
     std::filesystem::permissions(copy, dropRoot ? othersMayRun : perms::owner_all, error);
     if (dropRoot && !error) std::filesystem::permissions(folder, othersMayRun, error);
     if (error) return false;
@@ -346,7 +360,8 @@ bool WindowProgram::start(const std::filesystem::path& binary, const Launch& lau
         // Set after the change of user, which clears it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (launch.fileSizeLimit > 0) {
-            const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};
+            const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit),
+                               static_cast<rlim_t>(launch.fileSizeLimit)};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
         }
         setenv("DISPLAY", displayName.c_str(), 1);
@@ -396,7 +411,8 @@ bool WindowProgram::waitForWindow(Clock::duration timeout, std::string& problem)
     std::optional<XWindow> found;
     XWindowAttributes a{};
     waitFor(deadline, [&] {
-        found = findWindow([&](XWindow w) { return title(w) == "Untitled" && ours(w) && exists(w); });
+        found =
+            findWindow([&](XWindow w) { return title(w) == "Untitled" && ours(w) && exists(w); });
         return found && XGetWindowAttributes(display_, *found, &a);
     });
     if (!found) {
@@ -412,10 +428,12 @@ bool WindowProgram::waitForWindow(Clock::duration timeout, std::string& problem)
     return true;
 }
 
-std::optional<XWindow> WindowProgram::waitForTitle(std::string_view prefix, Clock::duration timeout) {
+std::optional<XWindow> WindowProgram::waitForTitle(std::string_view prefix,
+                                                   Clock::duration timeout) {
     std::optional<XWindow> found;
     waitFor(Clock::now() + timeout, [&] {
-        found = findWindow([&](XWindow w) { return title(w).starts_with(prefix) && ours(w) && exists(w); });
+        found = findWindow(
+            [&](XWindow w) { return title(w).starts_with(prefix) && ours(w) && exists(w); });
         return found.has_value();
     });
     return found;
@@ -508,13 +526,27 @@ std::optional<CellRows> WindowProgram::decodeWindow(XWindow w, int width, int he
     return rows;
 }
 
+bool WindowProgram::waitForCells(XWindow w, const std::function<bool(const CellRows&)>& wanted,
+                                 Clock::duration timeout, CellRows& last) {
+    bool seen = false;
+    waitFor(Clock::now() + timeout, [&] {
+        if (auto cells = readCells(w)) {
+            last = *cells;
+            seen = wanted(last);
+        }
+        return seen;
+    });
+    return seen;
+}
+
 bool WindowProgram::resizeWindow(int width, int height, Clock::duration timeout) {
     XResizeWindow(display_, window_, width, height);
     XSync(display_, False);
     bool done = false;
     waitFor(Clock::now() + timeout, [&] {
         XWindowAttributes a;
-        done = XGetWindowAttributes(display_, window_, &a) && a.width == width && a.height == height;
+        done =
+            XGetWindowAttributes(display_, window_, &a) && a.width == width && a.height == height;
         return done;
     });
     return done;
@@ -522,14 +554,14 @@ bool WindowProgram::resizeWindow(int width, int height, Clock::duration timeout)
 
 std::optional<bool> WindowProgram::blackAt(int x, int y) {
     const auto destroy = [](XImage* i) { XDestroyImage(i); };
-    std::unique_ptr<XImage, decltype(destroy)> image(XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap),
-                                                     destroy);
+    std::unique_ptr<XImage, decltype(destroy)> image(
+        XGetImage(display_, window_, x, y, 1, 1, AllPlanes, ZPixmap), destroy);
     if (!image) return std::nullopt;
     return rgbOf(*image, XGetPixel(image.get(), 0, 0)) == Rgb{0, 0, 0};
 }
 
-bool WindowProgram::waitForScreen(const std::function<bool(const Screen&)>& wanted, Clock::duration timeout,
-                                  Screen& last) {
+bool WindowProgram::waitForScreen(const std::function<bool(const Screen&)>& wanted,
+                                  Clock::duration timeout, Screen& last) {
     const auto deadline = Clock::now() + timeout;
     bool seen = false;
     waitFor(deadline, [&] {

@@ -134,6 +134,10 @@ public:
     std::optional<Screen> readScreen();
     // The cells of window `w`, as many as fit its size.
     std::optional<CellRows> readCells(XWindow w);
+    // Reads the cells of window `w` until `wanted` holds for them, as a window
+    // may be shown before it is drawn; the last cells read go to `last`.
+    bool waitForCells(XWindow w, const std::function<bool(const CellRows&)>& wanted,
+                      Clock::duration timeout, CellRows& last);
     // Resizes the program's window as another program may, and waits until
     // the X server has it at that size.
     bool resizeWindow(int width, int height, Clock::duration timeout);
@@ -141,7 +145,8 @@ public:
     std::optional<bool> blackAt(int x, int y);
     // Reads the screen until `wanted` holds for it; the last screen read goes
     // to `last` either way.
-    bool waitForScreen(const std::function<bool(const Screen&)>& wanted, Clock::duration timeout, Screen& last);
+    bool waitForScreen(const std::function<bool(const Screen&)>& wanted, Clock::duration timeout,
+                       Screen& last);
 
     // Waits for an error box of the program, answers it with Return (Yes) or
     // Escape (No) and waits for it to go, so that the next call meets the next
