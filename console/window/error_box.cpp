@@ -115,19 +115,22 @@ std::unique_ptr<ErrorBoxWindow> ErrorBoxWindow::open(const ErrorReport& report, 
         y = parentY + (parentHeight - height) / 2;
     }
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+    // Shown only once it is the main window's dialog and drawn: a window
+    // manager reads what the window is as it is mapped.
     SDL_Window* window = SDL_CreateWindow(errorBoxTitle(report).c_str(), x, y, width, height,
-                                          SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
     if (!window) {
         error = SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<ErrorBoxWindow> box(new ErrorBoxWindow(window, std::move(layout)));
+    if (parent) SDL_SetWindowModalFor(window, parent);
     if (!box->canvas_.attach()) {
         error = SDL_GetError();
         return nullptr;
     }
-    if (parent) SDL_SetWindowModalFor(window, parent);
     box->draw();
+    SDL_ShowWindow(window);
     // A window manager gives a new dialog the keyboard; without one, ask for it.
     SDL_SetWindowInputFocus(window);
     return box;

@@ -220,12 +220,17 @@ std::string rowText(const std::u32string& row) {
 
 namespace {
 
-// Whether the main thread of process `pid` blocks `signal`.
-bool blocks(pid_t pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("SigBlk:"))
-            return std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1;
+// Whether process `pid` has a signalfd open: it then takes its stop signals
+// itself. (Its signal mask alone does not tell: a sanitizer's runtime may
+// block signals for a while as it starts.)
+bool hasSignalFd(pid_t pid) {
+    std::error_code error;
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(fd.path(), unreadable) == "anon_inode:[signalfd]")
+            return true;
+    }
     return false;
 }
 
@@ -254,7 +259,7 @@ Ended runToEnd(const std::filesystem::path& binary,
     close(fds[1]);
     const auto deadline = Clock::now() + timeout;
     if (stopSignal) {
-        waitFor(deadline, [&] { return blocks(pid, stopSignal); });
+        waitFor(deadline, [&] { return hasSignalFd(pid); });
         kill(pid, stopSignal);
     }
     pollfd p{fds[0], POLLIN, 0};

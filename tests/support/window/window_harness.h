@@ -82,7 +82,8 @@ struct Ended {
 
 // Runs `binary` with the environment changed as given (a variable without a
 // value is removed) and waits at most `timeout` for it to end. With a
-// `stopSignal`, sends it once the program has blocked it to take it itself.
+// `stopSignal`, sends it once the program takes its stop signals itself
+// (from a signalfd).
 Ended runToEnd(const std::filesystem::path& binary,
                const std::vector<std::pair<std::string, std::optional<std::string>>>& environment,
                Clock::duration timeout, int stopSignal = 0);
