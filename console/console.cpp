@@ -176,7 +176,9 @@ void Console::waitKey() {
         impl.block(lock, Impl::Waiting::Key);
     }
     impl.waiting = Impl::Waiting::None;
-    impl.throwIfStopped();
+    // A key that came before the stop has ended the wait: the game takes its
+    // step and stops at its next wait, as with Ctrl+Break, whose Ctrl comes first.
+    if (impl.keyboard.presses() == pressesBefore) throw ConsoleStopped{};
 }
 
 double Console::clockSeconds() { return impl_->clock(); }

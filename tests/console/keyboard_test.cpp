@@ -120,6 +120,29 @@ TEST_P(StopEndsWait, PendingWaitThrowsConsoleStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Console, StopEndsWait, ::testing::ValuesIn(inputWaits), test::CaseName());
 
+// Ctrl+Break at a key wait: the Ctrl ends the wait before the Break stops the
+// console, so the game takes its next step and stops at the wait after it.
+TEST(Console, AKeyPressedBeforeTheStopEndsTheKeyWait) {
+    HostConsole console{ConsoleParts{}};
+    std::atomic<bool> keyWaitReturned{false}, stoppedInAnswer{false};
+    GameThread thread(console, [&](Console& c) {
+        c.waitKey();
+        keyWaitReturned = true;
+        try {
+            c.readAnswer();
+        } catch (const ConsoleStopped&) {
+            stoppedInAnswer = true;
+            throw;
+        }
+    });
+    ASSERT_TRUE(console.waitUntilWaitingForInput(deadline));
+    console.keyDown();
+    console.stop();
+    thread.join();
+    EXPECT_TRUE(keyWaitReturned);
+    EXPECT_TRUE(stoppedInAnswer);
+}
+
 const std::vector<WaitCase> everyWait = [] {
     std::vector<WaitCase> waits = inputWaits;
     waits.push_back({"a failing read's error box", [](Console& c) {

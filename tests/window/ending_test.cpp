@@ -2,6 +2,7 @@
 // "hiscore.dat" holding just what the game had written by then.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <optional>
@@ -20,11 +21,23 @@ using test::operator<<;
 
 enum class Wait { answer, pressAnyKeyToContinue, highScores };
 
+enum class End { closeWindow, ctrlBreak, sigterm, sigint, sighup };
+
 struct EndingCase {
     const char* name;
     Wait where;
-    bool ctrlBreak;  // else the window is closed
+    End how;
 };
+
+void end(WindowProgram& app, End how) {
+    switch (how) {
+        case End::closeWindow: app.closeWindow(); break;
+        case End::ctrlBreak: app.tap({XK_Pause, {XK_Control_L}}); break;
+        case End::sigterm: app.sendSignal(SIGTERM); break;
+        case End::sigint: app.sendSignal(SIGINT); break;
+        case End::sighup: app.sendSignal(SIGHUP); break;
+    }
+}
 
 class EndingAt : public WindowProgramTest, public testing::WithParamInterface<EndingCase> {};
 
@@ -50,10 +63,13 @@ TEST_P(EndingAt, ExitsWithCodeZeroAndTheFileAsTheGameLeftIt) {
         player.typeUnfinished("y");  // a run not yet lost, with points
     }
 
-    if (GetParam().ctrlBreak)
-        app.tap({XK_Pause, {XK_Control_L}});
-    else
-        app.closeWindow();
+    // Ctrl counts as the key that ends "press any key to continue": the
+    // update that follows is made whole before Break ends the program.
+    if (GetParam().where == Wait::pressAnyKeyToContinue && GetParam().how == End::ctrlBreak) {
+        table.enter(loss.score, loss.gameNumber);
+        file = table;
+    }
+    end(app, GetParam().how);
     EXPECT_EQ(app.waitForExit(test::deadline), 0);
 
     const auto path = app.folder() / "hiscore.dat";
@@ -67,12 +83,17 @@ TEST_P(EndingAt, ExitsWithCodeZeroAndTheFileAsTheGameLeftIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, EndingAt,
-    testing::Values(EndingCase{"ClosedWhileAnAnswerIsRead", Wait::answer, false},
-                    EndingCase{"ClosedAtPressAnyKeyToContinue", Wait::pressAnyKeyToContinue,
-                               false},
-                    EndingCase{"ClosedOnTheHighScoreScreen", Wait::highScores, false},
-                    // Ctrl counts as the key that ends the wait, so the next run has begun.
-                    EndingCase{"CtrlBreakOnTheHighScoreScreen", Wait::highScores, true}),
+    testing::Values(
+        EndingCase{"ClosedWhileAnAnswerIsRead", Wait::answer, End::closeWindow},
+        EndingCase{"ClosedAtPressAnyKeyToContinue", Wait::pressAnyKeyToContinue, End::closeWindow},
+        EndingCase{"ClosedOnTheHighScoreScreen", Wait::highScores, End::closeWindow},
+        // Ctrl counts as the key that ends the wait, so the next run has begun.
+        EndingCase{"CtrlBreakOnTheHighScoreScreen", Wait::highScores, End::ctrlBreak},
+        EndingCase{"CtrlBreakAtPressAnyKeyToContinue", Wait::pressAnyKeyToContinue,
+                   End::ctrlBreak},
+        EndingCase{"SIGINTWhileAnAnswerIsRead", Wait::answer, End::sigint},
+        EndingCase{"SIGTERMAtPressAnyKeyToContinue", Wait::pressAnyKeyToContinue, End::sigterm},
+        EndingCase{"SIGHUPOnTheHighScoreScreen", Wait::highScores, End::sighup}),
     test::CaseName());
 
 }  // namespace
