@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "console/host_only.h"
+
 namespace dravik {
 
 // The error of an opening whose folder cannot be found.

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "console/host_only.h"
+
 namespace dravik {
 
 // Code 0 shows as a blank.

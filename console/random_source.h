@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "console/host_only.h"
+
 namespace dravik {
 
 class RandomSource {

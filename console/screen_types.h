@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "console/host_only.h"
+
 namespace dravik {
 
 inline constexpr int screenColumns = 80;

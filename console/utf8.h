@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/host_only.h"
+
 namespace dravik::utf8 {
 
 inline constexpr char32_t replacement = U'\uFFFD';
