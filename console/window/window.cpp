@@ -210,9 +210,11 @@ struct Window::Impl {
     }
 
     void turn() {
-        waitForWork();
+        const bool fromDisplay = waitForWork();
         if (quit) return;
-        SDL_PumpEvents();  // keys reach the console through watchKeys meanwhile
+        // Keys reach the console through watchKeys meanwhile. A blink or the
+        // game alone leaves SDL nothing to read, and its reading costs calls.
+        if (fromDisplay) SDL_PumpEvents();
         if (std::exchange(echoExpected, false)) console.waitUntilWaitingForInput(echoWait);
         takeScreen();
         screen->blinkIfDue(SDL_GetTicks64());
@@ -225,20 +227,23 @@ struct Window::Impl {
         screen->present();
     }
 
-    void waitForWork() {
+    // Sleeps until something needs the loop; true when that came from the
+    // display, so that SDL has events to read.
+    bool waitForWork() {
         int timeout = -1;
         if (const auto blink = screen->nextBlink()) {
             const Uint64 now = SDL_GetTicks64();
             timeout = *blink > now ? static_cast<int>(*blink - now) : 0;
         }
-        bool woken = true, signalled = true;
+        bool fromDisplay = true, woken = true, signalled = true;
         if (x11) {
             XFlush(x11);
             // Events that Xlib has already read leave nothing on the connection.
-            if (XEventsQueued(x11, QueuedAlready) > 0) return;
+            if (XEventsQueued(x11, QueuedAlready) > 0) return true;
             std::array<pollfd, 3> fds = {
                 {{ConnectionNumber(x11), POLLIN, 0}, {wakeFd, POLLIN, 0}, {signalFd, POLLIN, 0}}};
-            if (poll(fds.data(), fds.size(), timeout) <= 0) return;
+            if (poll(fds.data(), fds.size(), timeout) <= 0) return false;
+            fromDisplay = fds[0].revents != 0;
             woken = fds[1].revents != 0;
             signalled = fds[2].revents != 0;
         } else {
@@ -252,6 +257,7 @@ struct Window::Impl {
         }
         signalfd_siginfo signal;
         if (signalled && read(signalFd, &signal, sizeof signal) > 0) quit = true;
+        return fromDisplay;
     }
 
     // Called by SDL as it reads each event, on the main thread. Keys for the
