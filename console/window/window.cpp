@@ -303,12 +303,13 @@ struct Window::Impl {
         echoExpected = true;
     }
 
-    // A key typed into an answer is edited in at once: its echo goes out with
-    // SDL's next write to the server, ahead of the rest of the loop's turn.
+    // A key typed into an answer is edited in at once: its echo goes out to
+    // the server at once, with what SDL has asked of it so far.
     void putEcho() {
         if (!echoInWatch) return;
         screen->update(console);
         screen->present();
+        XFlush(x11);
     }
 
     void takeScreen() {
