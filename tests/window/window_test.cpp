@@ -141,6 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "q"}),
     test::CaseName());
 
+// A display without shared memory, as a remote one is: the pixels of the
+// screen go to the server in the requests themselves.
+TEST_F(WindowTest, ShowsTheScreenAndItsEchoOnADisplayWithoutSharedMemory) {
+    ASSERT_NO_FATAL_FAILURE(launchOnOwnDisplay(DRAVIK2_BINARY, {"-extension", "MIT-SHM"}));
+    ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+    app.type("ab");
+    expectAnswer("ab");
+}
+
 TEST_F(WindowTest, EnterEndsTheAnswerAndTheNextPromptFollows) {
     ASSERT_NO_FATAL_FAILURE(launch(DRAVIK2_BINARY));
     ASSERT_NO_FATAL_FAILURE(waitForPrompt());
