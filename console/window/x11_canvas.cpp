@@ -93,9 +93,12 @@ bool X11Canvas::makeImage(const XWindowAttributes& attributes) {
             std::calloc(static_cast<std::size_t>(image_->bytes_per_line), height_));
         if (!image_->data) return false;
     }
+    prefault(image_->data, static_cast<std::size_t>(image_->bytes_per_line) * height_);
+    for (std::size_t i = 0; i < vgaPalette.size(); ++i)
+        pixelOf_[i] = static_cast<Uint32>(pixelFor(*visual, vgaPalette[i]));
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     // Beyond the screen a larger window is black, drawn by the server itself.
-    XSetWindowBackground(display_, window_, pixelFor(*visual, vgaPalette[0]));
+    XSetWindowBackground(display_, window_, pixelOf_[0]);
     return true;
 }
 
@@ -110,18 +113,13 @@ X11Canvas::~X11Canvas() {
     XDestroyImage(image_);
 }
 
+// The image holds the cells only, whatever the window's size: the server
+// shows what fits of it.
 bool X11Canvas::attach() {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window_, &attributes)) return false;
-    prefault(image_->data, static_cast<std::size_t>(image_->bytes_per_line) * height_);
-    std::array<Uint32, 16> pixelOf;
-    for (std::size_t i = 0; i < vgaPalette.size(); ++i)
-        pixelOf[i] = static_cast<Uint32>(pixelFor(*attributes.visual, vgaPalette[i]));
     XClearWindow(display_, window_);
-    // The image holds the cells only; the window shows what fits of it.
     useFrame({reinterpret_cast<Uint8*>(image_->data), image_->bytes_per_line, width_, height_,
               image_->bits_per_pixel / 8, image_->byte_order == MSBFirst},
-             pixelOf);
+             pixelOf_);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <array>
 #include <memory>
 
 #include "console/window/renderer.h"
@@ -32,7 +33,8 @@ private:
 
     Display* display_;
     ::Window window_;
-    int width_, height_;  // of the image: the cells, whatever the window's size
+    int width_, height_;                // of the image: the cells, whatever the window's size
+    std::array<Uint32, 16> pixelOf_{};  // the pixel value of each VGA colour
     GC gc_ = nullptr;
     XImage* image_ = nullptr;
     XShmSegmentInfo shm_{};

@@ -78,33 +78,23 @@ using WholeRun = GameRun;
 TEST_F(WholeRun, TheFirstScreenAndNoFileBeforeALoss) {
     start(0);
 
-    EXPECT_EQ(rows(), (std::vector<std::string>{
-                          "dravik 2 game: 1 __score: 0",
-                          "current lines",
-                          "line 1: 20 / 20",
-                          "line 2: 20 / 20",
-                          "line 3: 20 / 20",
-                          "______________________",
-                          "new lines",
-                          "line 1:- 6",
-                          "line 2:+ 4",
-                          "line 3:- 7",
-                          "death skips left: 3",
-                          "nominal skips left: 9",
-                          "accept(y/n)?",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                          "",
-                      }));
+    std::vector<std::string> firstScreen = {
+        "dravik 2 game: 1 __score: 0",
+        "current lines",
+        "line 1: 20 / 20",
+        "line 2: 20 / 20",
+        "line 3: 20 / 20",
+        "______________________",
+        "new lines",
+        "line 1:- 6",
+        "line 2:+ 4",
+        "line 3:- 7",
+        "death skips left: 3",
+        "nominal skips left: 9",
+        "accept(y/n)?",
+    };
+    firstScreen.resize(screenRows);  // the rows below stay blank
+    EXPECT_EQ(rows(), firstScreen);
     const ScreenView view = console.screen();
     EXPECT_EQ(view.cursorRow, 12);
     EXPECT_EQ(view.cursorColumn, 13);

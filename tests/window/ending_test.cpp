@@ -32,7 +32,7 @@ struct EndingCase {
 void end(WindowProgram& app, End how) {
     switch (how) {
         case End::closeWindow: app.closeWindow(); break;
-        case End::ctrlBreak: app.tap({XK_Pause, {XK_Control_L}}); break;
+        case End::ctrlBreak: app.tap(ctrlBreak); break;
         case End::sigterm: app.sendSignal(SIGTERM); break;
         case End::sigint: app.sendSignal(SIGINT); break;
         case End::sighup: app.sendSignal(SIGHUP); break;

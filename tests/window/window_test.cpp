@@ -180,10 +180,7 @@ TEST_P(Ending, EndsAtOnceWithExitCodeZeroWhileAnAnswerIsRead) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, Ending,
     testing::Values(EndingCase{"ClosingTheWindow", [](WindowProgram& a) { a.closeWindow(); }},
-                    EndingCase{"CtrlBreak",
-                               [](WindowProgram& a) {
-                                   a.tap({XK_Pause, {XK_Control_L}});
-                               }},
+                    EndingCase{"CtrlBreak", [](WindowProgram& a) { a.tap(ctrlBreak); }},
                     EndingCase{"SIGTERM", [](WindowProgram& a) { a.sendSignal(SIGTERM); }},
                     EndingCase{"SIGINT", [](WindowProgram& a) { a.sendSignal(SIGINT); }},
                     EndingCase{"SIGHUP", [](WindowProgram& a) { a.sendSignal(SIGHUP); }},
@@ -351,12 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
         BoxEndingCase{"CtrlBreakInTheMainWindow",
                       [](WindowProgram& a, XWindow) {
                           a.focusWindow();
-                          a.tap({XK_Pause, {XK_Control_L}});
+                          a.tap(ctrlBreak);
                       }},
         BoxEndingCase{"CtrlBreakInTheBox",
-                      [](WindowProgram& a, XWindow b) {
-                          a.tapOn(b, {XK_Pause, {XK_Control_L}});
-                      }},
+                      [](WindowProgram& a, XWindow b) { a.tapOn(b, ctrlBreak); }},
         BoxEndingCase{"SIGTERM", [](WindowProgram& a, XWindow) { a.sendSignal(SIGTERM); }},
         BoxEndingCase{"SIGINT", [](WindowProgram& a, XWindow) { a.sendSignal(SIGINT); }},
         BoxEndingCase{"SIGHUP", [](WindowProgram& a, XWindow) { a.sendSignal(SIGHUP); }}),

@@ -283,6 +283,8 @@ Ended runToEnd(const std::filesystem::path& binary,
     return ended;
 }
 
+const Tap ctrlBreak{XK_Pause, {XK_Control_L}};
+
 std::string unusedDisplay() {
     for (int number = 50;; ++number) {
         const std::string n = std::to_string(number);

@@ -99,6 +99,9 @@ struct Tap {
     std::vector<XKeySym> modifiers = {};  // held down around the key, e.g. XK_Control_L
 };
 
+// Ctrl+Break as a keyboard gives it: Pause with Ctrl held.
+extern const Tap ctrlBreak;
+
 class WindowProgram {
 public:
     WindowProgram();
