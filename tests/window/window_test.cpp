@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -139,6 +140,42 @@ INSTANTIATE_TEST_SUITE_P(
                               a.tapsFor("q");
                    },
                    "q"}),
+    test::CaseName());
+
+// Dead keys and the Compose key, on a layout that has them, through the
+// locale's compose table; the keys around them are typed as they come.
+struct ComposeCase {
+    const char* name;
+    std::vector<Tap> taps;
+    const char* echo;
+};
+
+class Composing : public WindowTest, public testing::WithParamInterface<ComposeCase> {};
+
+TEST_P(Composing, TypesWhatTheSequenceMakes) {
+    Launch how;
+    how.environment = {{"LC_ALL", "C.UTF-8"}};
+    how.prepare = [this](const std::filesystem::path&) {
+        ASSERT_TRUE(app.addKey(XK_dead_acute));
+        ASSERT_TRUE(app.addKey(XK_Multi_key));
+    };
+    ASSERT_NO_FATAL_FAILURE(launchOnOwnDisplay(DRAVIK2_BINARY, {}, how));
+    ASSERT_NO_FATAL_FAILURE(waitForPrompt());
+    app.tapAll(GetParam().taps);
+    expectAnswer(GetParam().echo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Composing,
+    testing::Values(
+        ComposeCase{"DeadKeyAndLetter", {{XK_a}, {XK_dead_acute}, {XK_e}, {XK_b}}, "a\u00E9b"},
+        ComposeCase{"ComposeKeyAndTwoLetters",
+                    {{XK_Multi_key}, {XK_a}, {XK_e}, {XK_b}, {XK_BackSpace}, {XK_c}},
+                    "\u00E6c"},
+        // A key that no sequence of the dead key goes on with ends it, unused.
+        ComposeCase{"DeadKeyAndAKeyThatMatchesNoSequence",
+                    {{XK_dead_acute}, {XK_x}, {XK_q}},
+                    "q"}),
     test::CaseName());
 
 // A display without shared memory, as a remote one is: the pixels of the

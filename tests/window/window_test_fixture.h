@@ -20,10 +20,11 @@ protected:
     }
 
     // The same on an Xvfb of the test's own, started with `xvfbArguments`.
-    void launchOnOwnDisplay(const char* binary, std::vector<std::string> xvfbArguments) {
+    void launchOnOwnDisplay(const char* binary, std::vector<std::string> xvfbArguments,
+                            const Launch& how = {}) {
         ownDisplay_.emplace(std::move(xvfbArguments));
         ASSERT_FALSE(ownDisplay_->name().empty()) << "Xvfb did not start";
-        launchOn(ownDisplay_->name(), binary, {});
+        launchOn(ownDisplay_->name(), binary, how);
     }
 
 private:

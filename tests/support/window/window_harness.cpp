@@ -372,6 +372,7 @@ bool WindowProgram::start(const std::filesystem::path& binary, const Launch& lau
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
         }
         setenv("DISPLAY", displayName.c_str(), 1);
+        for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
         setpgid(0, 0);  // so that any process it starts can be found, even once orphaned
         if (chdir(folder.c_str()) != 0) _exit(126);
         execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
@@ -472,6 +473,32 @@ void WindowProgram::tap(const Tap& t) {
 void WindowProgram::tapOn(XWindow w, const Tap& t) {
     focus(w);
     tap(t);
+}
+
+bool WindowProgram::addKey(XKeySym key) {
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(display_, &first, &last);
+    XKeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1,
+                                       &perCode);
+    if (!map) return false;
+    std::optional<int> free;
+    for (int code = first; code <= last && !free; ++code) {
+        const XKeySym* syms = map + (code - first) * perCode;
+        if (std::all_of(syms, syms + perCode, [](XKeySym s) { return s == NoSymbol; }))
+            free = code;
+    }
+    XFree(map);
+    if (!free) return false;
+    XChangeKeyboardMapping(display_, *free, 1, &key, 1);
+    XSync(display_, False);
+    XMappingEvent changed{};
+    changed.type = MappingNotify;
+    changed.display = display_;
+    changed.request = MappingKeyboard;
+    changed.first_keycode = *free;
+    changed.count = 1;
+    XRefreshKeyboardMapping(&changed);
+    return XKeysymToKeycode(display_, key) == *free;
 }
 
 void WindowProgram::tapAll(const std::vector<Tap>& taps) {

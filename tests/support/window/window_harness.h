@@ -72,6 +72,8 @@ struct Launch {
     std::function<void(const std::filesystem::path&)> prepare;
     // The largest file the program may write, in bytes (RLIMIT_FSIZE); none if 0.
     long fileSizeLimit = 0;
+    // Variables set in the program's environment, over the tests' own.
+    std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // How a program that was to open no window ended.
@@ -134,6 +136,9 @@ public:
     void tap(const Tap& tap);
     void tapAll(const std::vector<Tap>& taps);
     void tapOn(XWindow w, const Tap& tap);  // with the keyboard given to `w` first
+    // Puts `key` on a key code that has no keysym yet, as a layout with dead
+    // keys or a Compose key has it; false when no key code is free.
+    bool addKey(XKeySym key);
 
     std::optional<Screen> readScreen();
     // The cells of window `w`, as many as fit its size.
