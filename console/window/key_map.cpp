@@ -1,8 +1,5 @@
 #include "console/window/key_map.h"
 
-#include <X11/X.h>
-#include <X11/keysym.h>
-
 namespace dravik {
 namespace {
 
@@ -56,17 +53,6 @@ bool ctrlHeld(Uint16 mods) { return (mods & KMOD_CTRL) && !(mods & (KMOD_MODE | 
 bool isCtrlBreak(const SDL_Keysym& keysym) {
     return (keysym.mod & KMOD_CTRL) &&
            (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE);
-}
-
-std::optional<Key> plainKeyFor(unsigned long keysym, unsigned int modifiers) {
-    constexpr unsigned int plain = ShiftMask | LockMask | Mod2Mask | Button1Mask | Button2Mask |
-                                   Button3Mask | Button4Mask | Button5Mask;
-    if (modifiers & ~plain) return std::nullopt;
-    if (keysym == XK_BackSpace) return Key::character(keyCode::backspace);
-    if ((keysym >= XK_space && keysym <= XK_asciitilde) ||
-        (keysym >= XK_nobreakspace && keysym <= XK_ydiaeresis))
-        return Key::character(static_cast<char32_t>(keysym));
-    return std::nullopt;
 }
 
 std::optional<bool> boxAnswerFor(const SDL_Keysym& keysym) {

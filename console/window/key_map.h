@@ -24,13 +24,6 @@ bool ctrlHeld(Uint16 mods);
 // scan code and key code from the key, so Break arrives as Pause with Ctrl.
 bool isCtrlBreak(const SDL_Keysym& keysym);
 
-// What a key press read straight from X types, when it is a plain one: a
-// printable Latin-1 character (its keysym is its code) or Backspace, with no
-// modifier but Shift, Caps Lock, Num Lock (Mod2) or a mouse button held. The
-// same key through SDL gives the same: Backspace as a key, the character as
-// text. Any other key is left to SDL.
-std::optional<Key> plainKeyFor(unsigned long keysym, unsigned int modifiers);
-
 // The error box's answer to a key: Enter or Y is Yes, Escape or N is No.
 std::optional<bool> boxAnswerFor(const SDL_Keysym& keysym);
 

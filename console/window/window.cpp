@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -92,20 +90,6 @@ void keepBusFromAutolaunching() {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
-// Whether the session sends keys to an input method server: XIM's, or IBus or
-// Fcitx, which SDL talks to itself. Without one, dead keys and Compose are
-// Xlib's own input method, which sees every key press the same way whoever
-// reads it from X.
-bool inputMethodServerNamed() {
-    for (const char* variable : {"SDL_IM_MODULE", "GTK_IM_MODULE", "QT_IM_MODULE"})
-        if (const char* value = std::getenv(variable); value && *value) return true;
-    const char* modifiers = std::getenv("XMODIFIERS");
-    if (!modifiers || !*modifiers) return false;
-    const std::string_view named = modifiers;
-    return named.find("@im=none") == std::string_view::npos &&
-           named.find("@im=local") == std::string_view::npos;
-}
-
 }  // namespace
 
 sigset_t stopSignals() {
@@ -121,15 +105,11 @@ sigset_t stopSignals() {
 // its own poll() on the X connection, an eventfd that the game's thread
 // signals (the screen changed, a box to show) and a signalfd, with the
 // cursor's next blink as its timeout. A key is handed to the console as SDL
-// reads it, and its echo drawn before the loop turns to the rest; a plain key
-// press on X11 is taken from X before SDL reads it at all (takePlainKeys).
+// reads it, and its echo drawn before the loop turns to the rest.
 struct Window::Impl {
     // Runs before the game's thread starts, while no other thread can read the
     // environment.
-    Impl(HostConsole& c, ErrorBox& e)
-        : console(c), errorBox(e), inputMethodServer(inputMethodServerNamed()) {
-        keepBusFromAutolaunching();
-    }
+    Impl(HostConsole& c, ErrorBox& e) : console(c), errorBox(e) { keepBusFromAutolaunching(); }
 
     ~Impl() {
         console.setScreenListener({});
@@ -151,10 +131,6 @@ struct Window::Impl {
     std::unique_ptr<ErrorBoxWindow> box;
 
     Display* x11 = nullptr;  // the X connection, when SDL runs on X11
-    ::Window x11Window = 0;
-    Atom userTimeAtom = None;
-    const bool inputMethodServer;
-    bool plainKeysFromX = false;
     int wakeFd = -1;
     int signalFd = -1;
     Uint32 wakeEvent = 0;  // wakes SDL's own wait on other drivers
@@ -187,11 +163,8 @@ struct Window::Impl {
         std::unique_ptr<CellCanvas> canvas;
         if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
             x11 = info.info.x11.display;
-            x11Window = info.info.x11.window;
-            canvas = X11Canvas::open(x11, x11Window, screenColumns, screenRows);
+            canvas = X11Canvas::open(x11, info.info.x11.window, screenColumns, screenRows);
             echoInWatch = canvas != nullptr;
-            plainKeysFromX = echoInWatch && !inputMethodServer;
-            userTimeAtom = XInternAtom(x11, "_NET_WM_USER_TIME", False);
         }
         if (!canvas) canvas = std::make_unique<SurfaceCanvas>(window, screenColumns, screenRows);
         screen.emplace(std::move(canvas));
@@ -239,9 +212,8 @@ struct Window::Impl {
     void turn() {
         const bool fromDisplay = waitForWork();
         if (quit) return;
-        // Other keys reach the console through watchKeys meanwhile. A blink or
-        // the game alone leaves SDL nothing to read, and its reading costs calls.
-        if (fromDisplay && plainKeysFromX) takePlainKeys();
+        // Keys reach the console through watchKeys meanwhile. A blink or the
+        // game alone leaves SDL nothing to read, and its reading costs calls.
         if (fromDisplay) SDL_PumpEvents();
         if (std::exchange(echoExpected, false)) console.waitUntilWaitingForInput(echoWait);
         takeScreen();
@@ -253,40 +225,6 @@ struct Window::Impl {
             handle(event);
         if (!quit) showRequestedBox();
         screen->present();
-    }
-
-    // SDL's reading of a key press, from X's queue to its event watch, takes
-    // longer than the rest of the key's way to the screen. So the plain key
-    // presses at the head of the queue (a character or Backspace, see
-    // plainKeyFor) are taken here and echoed at once; the first other event,
-    // and all after it, are SDL's, so keys keep their order. The input method
-    // is given each key taken, as SDL would give it: a key it keeps for a
-    // dead key or a Compose sequence types nothing, and the character it
-    // makes of them comes back as a key of its own, which SDL reads.
-    void takePlainKeys() {
-        XEvent event;
-        while (!box && !quit && XEventsQueued(x11, QueuedAfterReading) > 0) {
-            XPeekEvent(x11, &event);
-            if (event.type != KeyPress || event.xkey.window != x11Window) return;
-            char text[8];
-            KeySym keysym = NoSymbol;
-            XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-            const auto key = plainKeyFor(keysym, event.xkey.state);
-            if (!key) return;
-            XNextEvent(x11, &event);
-            const bool kept = XFilterEvent(&event, None);
-            expectEcho();
-            console.keyDown();
-            // As through SDL: Backspace is a key whether kept or not, a
-            // character is text, which a kept key has none of.
-            if (!kept || key->code == keyCode::backspace) console.queueKey(*key);
-            putEcho();
-            // SDL marks the user's last input on the window, for the window
-            // manager; it goes to the server with the next requests.
-            const auto time = static_cast<long>(event.xkey.time);
-            XChangeProperty(x11, x11Window, userTimeAtom, XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(&time), 1);
-        }
     }
 
     // Sleeps until something needs the loop; true when that came from the

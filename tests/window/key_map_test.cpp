@@ -1,6 +1,5 @@
 // What each key means to the console's queue, to the error box and as the
-// program's Ctrl+Break, and what a plain key press read from X types: tables
-// of key descriptions, no display needed.
+// program's Ctrl+Break: a table of SDL key descriptions, no display needed.
 #include "console/window/key_map.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +8,6 @@
 #include <vector>
 
 #include "tests/support/case_names.h"
-
-// After GoogleTest, whose names X.h's macros (None) would clash with.
-#include <X11/X.h>
-#include <X11/keysym.h>
 
 namespace dravik {
 namespace {
@@ -71,53 +66,6 @@ const std::vector<KeyCase> keyCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, QueuedKey, testing::ValuesIn(keyCases), test::CaseName());
-
-// A key press taken from X before SDL reads it must type what SDL would make
-// of it; anything else must be left to SDL.
-struct PlainKeyCase {
-    const char* name;
-    unsigned long keysym;
-    unsigned int modifiers;
-    std::optional<Key> key;
-};
-
-class PlainKey : public testing::TestWithParam<PlainKeyCase> {};
-
-TEST_P(PlainKey, TypesWhatSdlWouldOrIsLeftToIt) {
-    const auto key = plainKeyFor(GetParam().keysym, GetParam().modifiers);
-    ASSERT_EQ(key.has_value(), GetParam().key.has_value());
-    if (!key) return;
-    EXPECT_EQ(key->kind, GetParam().key->kind);
-    EXPECT_EQ(key->code, GetParam().key->code);
-}
-
-const std::vector<PlainKeyCase> plainKeyCases = {
-    {"Letter", XK_a, 0, Key::character(U'a')},
-    {"ShiftedLetter", XK_A, ShiftMask, Key::character(U'A')},
-    {"CapsLockAndNumLock", XK_B, LockMask | Mod2Mask, Key::character(U'B')},
-    {"Space", XK_space, 0, Key::character(U' ')},
-    {"Tilde", XK_asciitilde, ShiftMask, Key::character(U'~')},
-    {"Latin1Letter", XK_eacute, 0, Key::character(U'\u00E9')},
-    {"LastLatin1", XK_ydiaeresis, 0, Key::character(U'\u00FF')},
-    {"WhileAMouseButtonIsHeld", XK_c, Button1Mask, Key::character(U'c')},
-    {"Backspace", XK_BackSpace, 0, Key::character(keyCode::backspace)},
-    {"WithCtrl", XK_a, ControlMask, std::nullopt},
-    {"WithAlt", XK_a, Mod1Mask, std::nullopt},
-    {"WithAltGr", XK_at, Mod5Mask, std::nullopt},
-    {"CtrlBackspace", XK_BackSpace, ControlMask, std::nullopt},
-    {"Enter", XK_Return, 0, std::nullopt},
-    {"Tab", XK_Tab, 0, std::nullopt},
-    {"Escape", XK_Escape, 0, std::nullopt},
-    {"Delete", XK_Delete, 0, std::nullopt},
-    {"KeypadDigit", XK_KP_1, Mod2Mask, std::nullopt},
-    {"DeadKey", XK_dead_acute, 0, std::nullopt},
-    {"ComposeKey", XK_Multi_key, 0, std::nullopt},
-    {"Shift", XK_Shift_L, 0, std::nullopt},
-    {"BeyondLatin1", XK_Cyrillic_a, 0, std::nullopt},
-    {"NoSymbol", NoSymbol, 0, std::nullopt},
-};
-
-INSTANTIATE_TEST_SUITE_P(Keys, PlainKey, testing::ValuesIn(plainKeyCases), test::CaseName());
 
 TEST(CtrlBreak, IsPauseWithCtrlOnly) {
     EXPECT_TRUE(isCtrlBreak(keysym(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL)));
