@@ -223,24 +223,32 @@ private:
     int count_ = 0;
 };
 
-// Sends the key after the pause and reads until it shows; the time of the read that showed it.
-double msUntilShown(WindowProgram& keyboard, const KeyTarget& target, const Keystroke& key) {
+// One key's times from the moment it is sent: until the X server has taken
+// it (XTest's press and release, then XSync's round trip, before any read of
+// the window), and until the read that showed it.
+struct KeyTimes {
+    double taken, shown;
+};
+
+// Sends the key after the pause and reads until it shows.
+KeyTimes untilShown(WindowProgram& keyboard, const KeyTarget& target, const Keystroke& key) {
     std::this_thread::sleep_for(pauseBeforeKey);
     const auto sent = Clock::now();
     keyboard.tap(key.tap);
+    const double taken = milliseconds(Clock::now() - sent);
     for (;;) {
         const bool shown = key.shown();
         const auto now = Clock::now();
-        if (shown) return milliseconds(now - sent);
+        if (shown) return {taken, milliseconds(now - sent)};
         require(now - sent < echoDeadline,
                 "a key typed at " + target.name() + " never showed in its window");
     }
 }
 
 // `keys` keys to each target, a block to each in turn; the times of each target's keys.
-std::vector<std::vector<double>> keyToScreen(WindowProgram& keyboard,
-                                             const std::vector<KeyTarget*>& targets, int keys) {
-    std::vector<std::vector<double>> samples(targets.size());
+std::vector<std::vector<KeyTimes>> keyToScreen(WindowProgram& keyboard,
+                                               const std::vector<KeyTarget*>& targets, int keys) {
+    std::vector<std::vector<KeyTimes>> samples(targets.size());
     for (int sent = 0; sent < keys; sent += keyBlock)
         for (std::size_t t = 0; t < targets.size(); ++t) {
             keyboard.focus(targets[t]->window());
@@ -248,9 +256,9 @@ std::vector<std::vector<double>> keyToScreen(WindowProgram& keyboard,
             // about half a millisecond later than the rest, in all three
             // programs alike. A typist at one window never meets that, so
             // this key is typed but not counted.
-            msUntilShown(keyboard, *targets[t], targets[t]->next());
+            untilShown(keyboard, *targets[t], targets[t]->next());
             for (int k = sent; k < std::min(keys, sent + keyBlock); ++k)
-                samples[t].push_back(msUntilShown(keyboard, *targets[t], targets[t]->next()));
+                samples[t].push_back(untilShown(keyboard, *targets[t], targets[t]->next()));
         }
     return samples;
 }
@@ -455,11 +463,17 @@ int sideBySide(const Settings& settings, const Plan& plan, std::vector<Figure>& 
     FloorKeys floorKeys(floor, keyboard);
     const auto keys = keyToScreen(keyboard, {&gameKeys, &xtermKeys, &floorKeys}, plan.keys);
     keyboard.focus(game.window);
-    while (gameKeys.typed() > 0) msUntilShown(keyboard, gameKeys, gameKeys.erase());
+    while (gameKeys.typed() > 0) untilShown(keyboard, gameKeys, gameKeys.erase());
     const std::vector<double> reads = bareReads(game, 200);
 
-    const auto keyFigure = [&](double p) {
-        return Measured{percentile(keys[0], p), percentile(keys[1], p), percentile(keys[2], p)};
+    const auto times = [&](std::size_t target, double KeyTimes::*time) {
+        std::vector<double> samples;
+        for (const KeyTimes& key : keys[target]) samples.push_back(key.*time);
+        return samples;
+    };
+    const auto keyFigure = [&](double p, double KeyTimes::*time = &KeyTimes::shown) {
+        return Measured{percentile(times(0, time), p), percentile(times(1, time), p),
+                        percentile(times(2, time), p)};
     };
     const Measured median = keyFigure(50);
     figures.push_back(
@@ -472,6 +486,8 @@ int sideBySide(const Settings& settings, const Plan& plan, std::vector<Figure>& 
                        .met = overFloor <= 0.05});
     figures.push_back(compared("Key to screen, 95th percentile", keyFigure(95), msText));
     figures.push_back(compared("Key to screen, 99th percentile", keyFigure(99), msText, 1.0));
+    figures.push_back(compared("Key taken by the X server (XTest, XSync), median",
+                               keyFigure(50, &KeyTimes::taken), msText));
     figures.push_back(
         {.measure = "Bare read of one cell, median", .value = msText(percentile(reads, 50))});
 

@@ -173,9 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{XK_Multi_key}, {XK_a}, {XK_e}, {XK_b}, {XK_BackSpace}, {XK_c}},
                     "\u00E6c"},
         // A key that no sequence of the dead key goes on with ends it, unused.
-        ComposeCase{"DeadKeyAndAKeyThatMatchesNoSequence",
-                    {{XK_dead_acute}, {XK_x}, {XK_q}},
-                    "q"}),
+        ComposeCase{
+            "DeadKeyAndAKeyThatMatchesNoSequence", {{XK_dead_acute}, {XK_x}, {XK_q}}, "q"}),
     test::CaseName());
 
 // A display without shared memory, as a remote one is: the pixels of the

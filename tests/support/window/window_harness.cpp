@@ -372,7 +372,8 @@ bool WindowProgram::start(const std::filesystem::path& binary, const Launch& lau
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
         }
         setenv("DISPLAY", displayName.c_str(), 1);
-        for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : launch.environment)
+            setenv(name.c_str(), value.c_str(), 1);
         setpgid(0, 0);  // so that any process it starts can be found, even once orphaned
         if (chdir(folder.c_str()) != 0) _exit(126);
         execl(copy.c_str(), copy.c_str(), static_cast<char*>(nullptr));
@@ -478,8 +479,8 @@ void WindowProgram::tapOn(XWindow w, const Tap& t) {
 bool WindowProgram::addKey(XKeySym key) {
     int first = 0, last = 0, perCode = 0;
     XDisplayKeycodes(display_, &first, &last);
-    XKeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1,
-                                       &perCode);
+    XKeySym* map =
+        XGetKeyboardMapping(display_, static_cast<KeyCode>(first), last - first + 1, &perCode);
     if (!map) return false;
     std::optional<int> free;
     for (int code = first; code <= last && !free; ++code) {
