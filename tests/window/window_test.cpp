@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         ComposeCase{"ComposeKeyAndTwoLetters",
                     {{XK_Multi_key}, {XK_a}, {XK_e}, {XK_b}, {XK_BackSpace}, {XK_c}},
                     "\u00E6c"},
-        // A key that no sequence of the dead key goes on with ends it, unused.
+        // A key that matches no sequence after the dead key ends it and types nothing.
         ComposeCase{
             "DeadKeyAndAKeyThatMatchesNoSequence", {{XK_dead_acute}, {XK_x}, {XK_q}}, "q"}),
     test::CaseName());
